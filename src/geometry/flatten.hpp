@@ -1,0 +1,17 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace bloomtile {
+
+inline constexpr int kCurveSegments = 64;
+
+// One coordinate of a cubic curve's four control values e0..e3, flattened to
+// kCurveSegments + 1 values: e3 first, then the curve at t = k/64 for
+// k = 0..63 by de Casteljau's construction. Putting the end value first makes
+// the chord the outline's first edge and the last curve segment its closing
+// edge. Any count other than four gives the empty list.
+std::vector<double> flatten_coordinate(std::span<const double> values);
+
+}  // namespace bloomtile

@@ -1,0 +1,24 @@
+#include "geometry/primitives.hpp"
+
+#include <limits>
+
+namespace bloomtile {
+
+std::pair<double, double> value_bounds(std::span<const double> values) {
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -std::numeric_limits<double>::infinity();
+  for (const double v : values) {
+    if (v >= hi) hi = v;
+    if (v <= lo) lo = v;
+  }
+  return {lo, hi};
+}
+
+std::vector<Point> translate_points(std::span<const Point> points, double dx, double dy) {
+  std::vector<Point> moved;
+  moved.reserve(points.size());
+  for (const Point& p : points) moved.push_back({p.x + dx, p.y + dy});
+  return moved;
+}
+
+}  // namespace bloomtile
