@@ -24,6 +24,8 @@ class Canvas {
   // The three bytes (red, green, blue) of each sample of `row`, left to right.
   const std::uint8_t* row_bytes(int row) const;
 
+  friend bool operator==(const Canvas&, const Canvas&) = default;
+
  private:
   std::vector<std::uint8_t> bytes_;  // row-major, 3 bytes per sample
 };

@@ -1,1 +1,152 @@
+#include "raster/span_fill.hpp"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/palette.hpp"
+#include "raster/inclusion.hpp"
+#include "support/capture.hpp"
+
+namespace bloomtile {
+namespace {
+
+using testing::Run;
+using testing::Runs;
+using testing::written_runs;
+
+// Records every candidate it is asked about; inside on [from, to].
+struct RecordingInside {
+  double from, to;
+  std::vector<double>* asked;
+  bool operator()(double x) const {
+    asked->push_back(x);
+    return from <= x && x <= to;
+  }
+};
+
+TEST(FindInterior, TestsCandidatesInPreOrderAndNeverTheEnds) {
+  std::vector<double> asked;
+  EXPECT_EQ(find_interior(0.0, 2.0, RecordingInside{5.0, 6.0, &asked}), std::nullopt);
+  EXPECT_EQ(asked, (std::vector<double>{1.0, 0.5, 0.25, 0.75, 1.5, 1.25, 1.75}));
+}
+
+TEST(FindInterior, FirstInsideCandidateWinsNotTheLeftmost) {
+  std::vector<double> asked;
+  EXPECT_EQ(find_interior(0.0, 2.0, RecordingInside{0.7, 0.8, &asked}), 0.75);
+  EXPECT_EQ(find_interior(0.0, 2.0, RecordingInside{0.2, 1.8, &asked}), 1.0);
+}
+
+TEST(FindInterior, IntervalOfExactlyHalfASampleIsSplitOnce) {
+  std::vector<double> asked;
+  EXPECT_EQ(find_interior(3.0, 3.5, RecordingInside{0.0, 0.0, &asked}), std::nullopt);
+  EXPECT_EQ(asked, (std::vector<double>{3.25}));
+  asked.clear();
+  EXPECT_EQ(find_interior(3.0, 3.4999, RecordingInside{0.0, 9.0, &asked}), std::nullopt);
+  EXPECT_TRUE(asked.empty());
+}
+
+TEST(FindEdges, NarrowIntervalReturnsTheGivenInsideEndUntested) {
+  std::vector<double> asked;
+  const RecordingInside inside{0.0, 100.0, &asked};
+  EXPECT_EQ(find_left_edge(50.1, 50.5, inside), 50.5);
+  EXPECT_EQ(find_right_edge(50.5, 50.9, inside), 50.5);
+  EXPECT_TRUE(asked.empty());
+}
+
+TEST(FindEdges, EndsOfTheSquareScanline) {
+  const Outline square{{10.3, 10.3}, {10.3, 20.7}, {20.7, 20.7}, {20.7, 10.3}};
+  const auto inside = [&](double x) { return is_inside(square, {x, 15.0}); };
+  const std::optional<double> m = find_interior(10.3, 20.7, inside);
+  ASSERT_EQ(m, 15.5);
+  EXPECT_EQ(find_left_edge(10.3, *m, inside), 10.625);
+  EXPECT_EQ(find_right_edge(*m, 20.7, inside), 20.375);
+}
+
+Runs rows_of(std::initializer_list<int> rows, int first, int last) {
+  Runs runs;
+  for (const int row : rows) runs.push_back({row, first, last});
+  return runs;
+}
+
+struct FillCase {
+  const char* name;
+  Outline outline;
+  Runs runs;
+};
+class FillOutline : public ::testing::TestWithParam<FillCase> {};
+
+TEST_P(FillOutline, WritesExactlyTheseCells) {
+  Canvas canvas;
+  fill_outline(canvas, GetParam().outline, kBlack);
+  EXPECT_EQ(written_runs(canvas), GetParam().runs);
+}
+
+// Squares are listed counter-clockwise as displayed: top left, bottom left,
+// bottom right, top right.
+INSTANTIATE_TEST_SUITE_P(
+    Squares, FillOutline,
+    ::testing::Values(
+        // Cell 20 is partly covered but is the run's right end, left out.
+        FillCase{"PlainSquareLeavesOutTheRightEndCell",
+                 {{10.3, 10.3}, {10.3, 20.7}, {20.7, 20.7}, {20.7, 10.3}},
+                 rows_of({11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, 10, 19)},
+        FillCase{"ReversedSquareWritesNothing",
+                 {{20.7, 10.3}, {20.7, 20.7}, {10.3, 20.7}, {10.3, 10.3}},
+                 {}},
+        FillCase{"ThinSquareHasEqualEndsAndWritesNothing",
+                 {{50.1, 5.0}, {50.1, 9.0}, {50.9, 9.0}, {50.9, 5.0}},
+                 {}},
+        FillCase{"AcrossTheLeftBorder",
+                 {{-5.5, 10.3}, {-5.5, 12.7}, {5.2, 12.7}, {5.2, 10.3}},
+                 {{11, 0, 4}, {11, 1195, 1199}, {12, 0, 4}, {12, 1195, 1199}}},
+        // A wrapped run includes its right end cell: eleven cells, not ten.
+        FillCase{"AcrossTheRightBorderIncludesTheRightEnd",
+                 {{1194.5, 10.3}, {1194.5, 12.7}, {1205.2, 12.7}, {1205.2, 10.3}},
+                 {{11, 0, 4}, {11, 1194, 1199}, {12, 0, 4}, {12, 1194, 1199}}},
+        FillCase{"InTheMiddle",
+                 {{594.5, 10.3}, {594.5, 12.7}, {605.2, 12.7}, {605.2, 10.3}},
+                 rows_of({11, 12}, 594, 603)},
+        FillCase{"AcrossTheTopBorder",
+                 {{100.2, -3.4}, {100.2, 2.6}, {110.9, 2.6}, {110.9, -3.4}},
+                 rows_of({0, 1, 2, 1197, 1198, 1199}, 100, 109)},
+        FillCase{"LeftEndBetweenMinusOneAndZeroDoesNotWrap",
+                 {{-0.4, 10.3}, {-0.4, 11.7}, {10.2, 11.7}, {10.2, 10.3}},
+                 rows_of({11}, 0, 8)},
+        FillCase{"RightEndBetweenMinusOneAndZeroMapsToCellZero",
+                 {{-5.3, 10.3}, {-5.3, 11.7}, {-0.2, 11.7}, {-0.2, 10.3}},
+                 {{11, 0, 0}, {11, 1196, 1199}}},
+        FillCase{"WiderThanTheCanvasIsNotDetected",
+                 {{0.3, 10.3}, {0.3, 11.7}, {1300.7, 11.7}, {1300.7, 10.3}},
+                 rows_of({11}, 0, 99)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Degenerate, FillOutline,
+    ::testing::Values(FillCase{"NoVertices", {}, {}}, FillCase{"OneVertex", {{5, 5}}, {}},
+                      FillCase{"TwoVertices", {{5, 5}, {50, 60}}, {}},
+                      FillCase{"NarrowerThanHalfASample",
+                               {{7.0, 3.0}, {7.0, 90.0}, {7.4, 90.0}, {7.4, 3.0}},
+                               {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FillOutlines, LaterOutlinesOverwriteEarlierOnes) {
+  const Outline wide{{10.3, 10.3}, {10.3, 12.7}, {30.7, 12.7}, {30.7, 10.3}};
+  const Outline narrow{{15.3, 10.3}, {15.3, 12.7}, {20.7, 12.7}, {20.7, 10.3}};
+  Canvas canvas;
+  const Outline both[] = {wide, narrow};
+  fill_outlines(canvas, both, kLargePetalColor);
+  fill_outlines(canvas, std::span<const Outline>(both, 1), kBlack);
+  fill_outlines(canvas, std::span<const Outline>(both + 1, 1), kLargeDiscColor);
+  EXPECT_EQ(canvas.sample(11, 12), kBlack);
+  EXPECT_EQ(canvas.sample(11, 17), kLargeDiscColor);
+
+  Canvas again = canvas;
+  fill_outlines(again, std::span<const Outline>(both + 1, 1), kLargeDiscColor);
+  fill_outlines(again, {}, kBlack);
+  EXPECT_TRUE(again == canvas);
+}
+
+}  // namespace
+}  // namespace bloomtile

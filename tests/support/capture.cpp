@@ -1,0 +1,70 @@
+#include "support/capture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+#include "app/run.hpp"
+#include "core/palette.hpp"
+
+namespace bloomtile::testing {
+
+RunResult capture_run(const RandomSource& next_uniform) {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&data, &size);
+  if (out == nullptr) {
+    ADD_FAILURE() << "open_memstream failed";
+    return {};
+  }
+  RunResult result;
+  result.status = run(out, next_uniform);
+  std::fclose(out);
+  result.image.assign(data, size);
+  std::free(data);
+  return result;
+}
+
+RandomSource constant_source(double value) {
+  return [value] { return value; };
+}
+
+RandomSource replay_source(std::vector<double> draws) {
+  auto state = std::make_shared<std::pair<std::vector<double>, std::size_t>>(std::move(draws), 0);
+  return [state] {
+    auto& [values, next] = *state;
+    if (next >= values.size()) {
+      ADD_FAILURE() << "more than " << values.size() << " draws";
+      return 0.5;
+    }
+    return values[next++];
+  };
+}
+
+std::vector<double> random_draws(unsigned seed, int count) {
+  std::mt19937_64 engine(seed);
+  std::vector<double> draws;
+  for (int i = 0; i < count; ++i) draws.push_back(static_cast<double>(engine() >> 11) * 0x1.0p-53);
+  return draws;
+}
+
+Runs written_runs(const Canvas& canvas) {
+  Runs runs;
+  for (int row = 0; row < kCanvasSize; ++row) {
+    for (int column = 0; column < kCanvasSize;) {
+      if (canvas.sample(row, column) == kBackgroundColor) {
+        ++column;
+        continue;
+      }
+      const int first = column;
+      while (column < kCanvasSize && canvas.sample(row, column) != kBackgroundColor) ++column;
+      runs.push_back({row, first, column - 1});
+    }
+  }
+  return runs;
+}
+
+}  // namespace bloomtile::testing

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/canvas.hpp"
+#include "core/random_source.hpp"
+
+namespace bloomtile::testing {
+
+// Everything run() wrote, and its exit status.
+struct RunResult {
+  std::string image;
+  int status = -1;
+};
+RunResult capture_run(const RandomSource& next_uniform);
+
+// A source that returns `value` forever.
+RandomSource constant_source(double value);
+
+// A source that replays `draws` in order (and fails the test past the end).
+RandomSource replay_source(std::vector<double> draws);
+
+// `count` pseudo-random draws in [0, 1), the same for the same seed.
+std::vector<double> random_draws(unsigned seed, int count = 100);
+
+// A run of consecutive cells of one row that no longer hold the background,
+// first and last cells included.
+struct Run {
+  int row = 0;
+  int first = 0;
+  int last = 0;
+  friend bool operator==(const Run&, const Run&) = default;
+};
+using Runs = std::vector<Run>;
+Runs written_runs(const Canvas& canvas);
+
+}  // namespace bloomtile::testing
