@@ -1,13 +1,12 @@
 #include "raster/span_fill.hpp"
 
-#include "raster/inclusion.hpp"
+#include "raster/scanline_inside.hpp"
 
 namespace bloomtile {
 
 void fill_outline(Canvas& canvas, const Outline& outline, Color color) {
-  const auto inside_on = [&outline](double y) {
-    return [&outline, y](double x) { return is_inside(outline, {x, y}); };
-  };
+  const OutlineScanner scanner(outline);
+  const auto inside_on = [&scanner](double y) { return scanner.on_scanline(y); };
   fill_scanlines(outline, inside_on, [&](int row, int first, int end) {
     canvas.write_run(row, first, end, color);
   });

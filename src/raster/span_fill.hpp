@@ -87,6 +87,11 @@ void fill_scanlines(const Outline& outline, const InsideOn& inside_on, const Wri
   for (int r = first; r <= last; ++r) {
     const double y = r;
     const auto inside = inside_on(y);
+    // A question that can tell an empty scanline at once spares the search,
+    // which would find nothing either.
+    if constexpr (requires { inside.is_empty(); }) {
+      if (inside.is_empty()) continue;
+    }
     // The search spans the outline's whole width, not the scanline's.
     const std::optional<double> m = find_interior(xlo, xhi, inside);
     if (!m) continue;
