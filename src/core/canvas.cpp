@@ -1,42 +1,40 @@
 #include "core/canvas.hpp"
 
-#include <cstddef>
+#include <cstring>
+#include <stdexcept>
 
 #include "core/palette.hpp"
 
 namespace bloomtile {
-namespace {
 
-constexpr std::size_t kBytesPerSample = 3;
-
-std::size_t offset(int row, int column) {
-  return (static_cast<std::size_t>(row) * kCanvasSize + static_cast<std::size_t>(column)) *
-         kBytesPerSample;
+Canvas::Canvas()
+    : indices_(static_cast<std::size_t>(kCanvasSize) * kCanvasSize, std::uint8_t{0}) {
+  palette_[0] = kBackgroundColor;
+  palette_size_ = 1;
 }
 
-}  // namespace
-
-Canvas::Canvas() : bytes_(offset(kCanvasSize, 0)) {
-  for (int row = 0; row < kCanvasSize; ++row) write_run(row, 0, kCanvasSize, kBackgroundColor);
-}
-
-Color Canvas::sample(int row, int column) const {
-  const std::uint8_t* p = bytes_.data() + offset(row, column);
-  return {p[0], p[1], p[2]};
+std::uint8_t Canvas::index_of(Color color) {
+  for (int i = 0; i < palette_size_; ++i) {
+    if (palette_[static_cast<std::size_t>(i)] == color) return static_cast<std::uint8_t>(i);
+  }
+  if (palette_size_ == kMaxColors) throw std::length_error("canvas palette is full");
+  palette_[static_cast<std::size_t>(palette_size_)] = color;
+  return static_cast<std::uint8_t>(palette_size_++);
 }
 
 void Canvas::write_run(int row, int first, int end, Color color) {
-  const auto red = static_cast<std::uint8_t>(color.red);
-  const auto green = static_cast<std::uint8_t>(color.green);
-  const auto blue = static_cast<std::uint8_t>(color.blue);
-  std::uint8_t* p = bytes_.data() + offset(row, first);
-  for (int column = first; column < end; ++column) {
-    *p++ = red;
-    *p++ = green;
-    *p++ = blue;
-  }
+  if (first >= end) return;
+  std::memset(&indices_[offset(row, first)], index_of(color), static_cast<std::size_t>(end - first));
 }
 
-const std::uint8_t* Canvas::row_bytes(int row) const { return bytes_.data() + offset(row, 0); }
+// Equal when every sample has the same colour, however the palettes differ.
+bool operator==(const Canvas& a, const Canvas& b) {
+  for (int row = 0; row < kCanvasSize; ++row) {
+    for (int column = 0; column < kCanvasSize; ++column) {
+      if (a.sample(row, column) != b.sample(row, column)) return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace bloomtile

@@ -1,31 +1,42 @@
 #include "output/reduce.hpp"
 
-#include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace bloomtile {
+namespace {
+
+Color scaled(Color c, int factor) { return {c.red * factor, c.green * factor, c.blue * factor}; }
+
+// The 4 x 4 block whose top-left sample is at `rows[k] + column`.
+Color block_sum(const Canvas& canvas, const std::uint8_t* const rows[kSupersample], int column) {
+  // Most blocks lie inside one shape: sixteen equal indices, whose sum is
+  // sixteen times their colour. Sums are exact integers either way.
+  std::uint32_t words[kSupersample];
+  for (int k = 0; k < kSupersample; ++k) std::memcpy(&words[k], rows[k] + column, 4);
+  const std::uint8_t first = rows[0][column];
+  if (words[0] == first * 0x01010101u && words[1] == words[0] && words[2] == words[0] &&
+      words[3] == words[0]) {
+    return scaled(canvas.palette_color(first), kSamplesPerPixel);
+  }
+  Color sum;
+  for (int k = 0; k < kSupersample; ++k) {
+    for (int j = 0; j < kSupersample; ++j) sum = add_colors(sum, canvas.palette_color(rows[k][column + j]));
+  }
+  return sum;
+}
+
+}  // namespace
 
 PixelSums reduce_canvas(const Canvas& canvas) {
+  static_assert(kSupersample == 4, "a block row is read as one 32-bit word");
   PixelSums sums;
-  // Integer sums are exact in any order, so each output row accumulates its
-  // 48 samples per pixel straight from the canvas bytes.
-  std::array<int, kOutputSize * 3> row_sums{};
   for (int i = 0; i < kOutputSize; ++i) {
-    row_sums.fill(0);
-    for (int j = 0; j < kSupersample; ++j) {
-      const std::uint8_t* sample = canvas.row_bytes(kSupersample * i + j);
-      for (int x = 0; x < kOutputSize; ++x) {
-        int* sum = &row_sums[static_cast<std::size_t>(x) * 3];
-        for (int k = 0; k < kSupersample; ++k, sample += 3) {
-          sum[0] += sample[0];
-          sum[1] += sample[1];
-          sum[2] += sample[2];
-        }
-      }
-    }
+    const std::uint8_t* rows[kSupersample];
+    for (int k = 0; k < kSupersample; ++k) rows[k] = canvas.row_indices(kSupersample * i + k);
     for (int x = 0; x < kOutputSize; ++x) {
-      const int* sum = &row_sums[static_cast<std::size_t>(x) * 3];
-      sums.cells[static_cast<std::size_t>(i * kOutputSize + x)] = {sum[0], sum[1], sum[2]};
+      sums.cells[static_cast<std::size_t>(i * kOutputSize + x)] =
+          block_sum(canvas, rows, kSupersample * x);
     }
   }
   return sums;

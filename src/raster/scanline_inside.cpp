@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 
 namespace bloomtile {
 namespace {
@@ -14,28 +13,79 @@ constexpr double kSmallestSlopedDy = 1e-100;
 // the extent, per unit of 1 + 4E.
 constexpr double kRelativeMargin = 1e-9;
 
-// The largest (rising edges) or smallest (falling edges) estimated threshold.
-template <class Pick>
-double extreme_threshold(const std::vector<double>& ax, const std::vector<double>& ay,
-                         const std::vector<double>& dx, const std::vector<double>& inverse_dy,
-                         double y, double none, Pick pick) {
-  double extreme = none;
-  for (std::size_t i = 0; i < ax.size(); ++i) {
-    extreme = pick(extreme, ax[i] + ((y - ay[i]) * dx[i]) * inverse_dy[i]);
+// Scanlines per band: long enough to share the cost of choosing the edges,
+// short enough that few edges come near the largest within it.
+constexpr int kBandHeight = 16;
+
+// The largest of many edges' thresholds on every scanline first..last,
+// without evaluating every edge on every scanline.
+//
+// A computed threshold is a chain of rounded subtractions, products, a sum
+// and a clamp, each monotone, so it is monotone in y: over a band of
+// scanlines it lies between its values at the band's ends. Let the bar be the
+// largest of the edges' smaller end values, set by some edge. Every other
+// edge whose larger end value does not exceed the bar is never larger than
+// that edge anywhere in the band, so it is left out there. The largest found
+// on each scanline is the same double as over all edges.
+template <class Edges>
+std::vector<double> largest_by_bands(const Edges& edges, int first, int last) {
+  const std::size_t n = edges.size();
+  std::vector<double> largest(static_cast<std::size_t>(last - first + 1),
+                              -std::numeric_limits<double>::infinity());
+  if (n == 0) return largest;
+  std::vector<double> at_start(n), at_end(n);
+  std::vector<std::size_t> chosen(n);
+  for (std::size_t i = 0; i < n; ++i) at_start[i] = edges.threshold(i, first);
+  for (int start = first; start <= last; start += kBandHeight) {
+    const int end = std::min(start + kBandHeight, last);
+    for (std::size_t i = 0; i < n; ++i) at_end[i] = edges.threshold(i, end);
+    // Branch-free throughout: which edges stay is as unpredictable as data.
+    std::size_t setter = 0;
+    double bar = std::min(at_start[0], at_end[0]);
+    for (std::size_t i = 1; i < n; ++i) {
+      const double low = std::min(at_start[i], at_end[i]);
+      const bool higher = low > bar;
+      setter = higher ? i : setter;
+      bar = std::max(bar, low);
+    }
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      chosen[count] = i;
+      count += static_cast<std::size_t>((i == setter) | (std::max(at_start[i], at_end[i]) > bar));
+    }
+    // The band's last scanline is the next band's first.
+    const int band_last = end == last ? last : end - 1;
+    for (int y = start; y <= band_last; ++y) {
+      double value = largest[static_cast<std::size_t>(y - first)];
+      for (std::size_t k = 0; k < count; ++k) value = std::max(value, edges.threshold(chosen[k], y));
+      largest[static_cast<std::size_t>(y - first)] = value;
+    }
+    std::swap(at_start, at_end);
   }
-  return extreme;
+  return largest;
 }
 
 }  // namespace
 
-void OutlineScanner::Sloped::add(Point a, double dx_, double dy_) {
-  ax.push_back(a.x);
-  ay.push_back(a.y);
+void OutlineScanner::Sloped::add(double ax_, double ay_, double dx_, double inverse_dy_) {
+  ax.push_back(ax_);
+  ay.push_back(ay_);
   dx.push_back(dx_);
-  inverse_dy.push_back(1.0 / dy_);
+  inverse_dy.push_back(inverse_dy_);
 }
 
-OutlineScanner::OutlineScanner(const Outline& outline) : outline_(&outline) {
+std::vector<double> OutlineScanner::largest_thresholds(const Sloped& edges) const {
+  return largest_by_bands(edges, first_, last_);
+}
+
+OutlineScanner::OutlineScanner(const Outline& outline, double xlo, double xhi, int first,
+                               int last)
+    : outline_(&outline), first_(first), last_(last), xlo_(xlo), xhi_(xhi) {
+  rising_.lowest = xlo - 1.0;
+  rising_.highest = xhi + 1.0;
+  falling_.sign = -1.0;
+  falling_.lowest = -(xhi + 1.0);
+  falling_.highest = -(xlo - 1.0);
   const std::size_t n = outline.size();
   if (n < 2) {
     holds_nothing_ = true;
@@ -47,46 +97,56 @@ OutlineScanner::OutlineScanner(const Outline& outline) : outline_(&outline) {
       flat_.push_back({a.y, dx, strict});
     } else {
       if (std::abs(dy) < kSmallestSlopedDy) estimable_ = false;
-      (dy > 0.0 ? rising_ : falling_).add(a, dx, dy);
+      (dy > 0.0 ? rising_ : falling_).add(a.x, a.y, dx, 1.0 / dy);
     }
   };
   for (std::size_t i = 0; i + 1 < n; ++i) add(outline[i], outline[i + 1], false);
   add(outline[n - 1], outline[0], true);
+  double extent = 0.0;  // largest |x| of a vertex
   for (const Point& p : outline) {
     if (!(std::abs(p.x) < kLargestCoordinate && std::abs(p.y) < kLargestCoordinate)) {
       estimable_ = false;
     }
-    extent_ = std::max(extent_, std::abs(p.x));
+    extent = std::max(extent, std::abs(p.x));
   }
-  margin_ = kRelativeMargin * (1.0 + 4.0 * extent_);
+  if (!estimable_ || first > last || !(std::abs(first) < kLargestCoordinate) ||
+      !(std::abs(last) < kLargestCoordinate)) {
+    estimable_ = false;
+    return;
+  }
+  margin_ = kRelativeMargin * (1.0 + 4.0 * extent);
+  lowest_ = largest_thresholds(rising_);
+  highest_ = largest_thresholds(falling_);
+  for (double& h : highest_) h = -h;
 }
 
 ScanlineInside OutlineScanner::on_scanline(double y) const {
   ScanlineInside inside(*outline_, y);
   // is_inside itself says "outside" at once for each such question.
-  const auto holds_nothing = [&inside] {
+  if (holds_nothing_) {
     inside.empty_ = true;
     return inside;
-  };
-  if (holds_nothing_) return holds_nothing();
-  if (!estimable_ || !(std::abs(y) < kLargestCoordinate)) return inside;
+  }
+  if (!estimable_ || !(first_ <= y && y <= last_) || y != std::floor(y)) return inside;
   for (const Flat& e : flat_) {
     // dy * (x - ax) is zero for every x.
     const double level = (y - e.ay) * e.dx;
-    if (e.strict ? !(0.0 > level) : !(0.0 >= level)) return holds_nothing();
+    if (e.strict ? !(0.0 > level) : !(0.0 >= level)) {
+      inside.empty_ = true;
+      return inside;
+    }
   }
-  constexpr double kInfinity = ScanlineInside::kInfinity;
-  const double lowest = extreme_threshold(rising_.ax, rising_.ay, rising_.dx, rising_.inverse_dy,
-                                          y, -kInfinity, [](double a, double b) { return std::max(a, b); });
-  const double highest = extreme_threshold(falling_.ax, falling_.ay, falling_.dx,
-                                           falling_.inverse_dy, y, kInfinity,
-                                           [](double a, double b) { return std::min(a, b); });
+  const auto r = static_cast<std::size_t>(static_cast<int>(y) - first_);
+  const double lowest = lowest_[r], highest = highest_[r];
+  inside.estimated_left_ = lowest;
+  inside.estimated_right_ = highest;
   // The bounds are certain only within the extent; beyond it is_inside answers.
-  inside.accept_above_ = std::max(lowest + margin_, -extent_);
-  inside.accept_below_ = std::min(highest - margin_, extent_);
+  inside.accept_above_ = std::max(lowest + margin_, xlo_);
+  inside.accept_below_ = std::min(highest - margin_, xhi_);
   inside.reject_below_ = lowest - margin_;
   inside.reject_above_ = highest + margin_;
-  inside.extent_ = extent_;
+  inside.xlo_ = xlo_;
+  inside.xhi_ = xhi_;
   inside.empty_ = inside.reject_below_ > inside.reject_above_;
   return inside;
 }

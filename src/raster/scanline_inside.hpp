@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <limits>
 #include <vector>
 
@@ -13,27 +15,67 @@
 // (y - a.y) * (b.x - a.x) with (b.y - a.y) * (x - a.x). The latter is a
 // rounded product of a rounded difference, and rounding is monotone, so it is
 // monotone in x: each edge accepts a half-line of doubles, and the inside set
-// of the scanline is one interval. Its ends are estimated once per scanline
-// from the edges' thresholds a.x + level / dy. An estimate within the outline's
-// extent E = max |vertex x| is off by less than 1e-15 * (3E + 2); one beyond it
-// is too far out to change an answer there. So for |x| <= E an answer more
-// than a wide margin (1e-9 * (1 + 4E)) away from both ends is certain, and the
-// rare x within the margin, or beyond E, is asked of is_inside itself. Every
-// answer equals is_inside's.
+// of the scanline is one interval. Its ends are estimated from the edges'
+// thresholds a.x + level / dy: the largest over the edges with dy > 0 and the
+// smallest over those with dy < 0. With E = max |vertex x|, an estimate within
+// the outline's horizontal extent [xlo, xhi] (give or take 1) is off by less
+// than 1e-15 * (3E + 2), and one beyond it is too far out to change an answer
+// inside it; so it may as well be clamped there. For x in [xlo, xhi] an
+// answer more than a wide margin (1e-9 * (1 + 4E)) away from both ends is
+// certain, and the rare x within the margin, or beyond the extent, is asked
+// of is_inside itself. Every answer equals is_inside's.
 
 namespace bloomtile {
 
 class ScanlineInside {
  public:
   bool operator()(double x) const {
-    if (x > accept_above_ && x < accept_below_) return true;
-    if ((x < reject_below_ || x > reject_above_) && -extent_ <= x && x <= extent_) return false;
+    bool doubtful = false;
+    const bool in = guess(x, doubtful);
+    if (!doubtful) [[likely]] return in;
     return is_inside(*outline_, {x, y_});
   }
 
-  // True only when no x within the outline's extent is inside, so a search
-  // there may be skipped.
+  // The answer where it is certain, "outside" elsewhere; sets `doubtful`
+  // for an x where it is not certain. Free of branches, for the searches'
+  // unpredictable questions.
+  bool guess(double x, bool& doubtful) const {
+    const bool in = (x > accept_above_) & (x < accept_below_);
+    const bool out = ((x < reject_below_) | (x > reject_above_)) & (xlo_ <= x) & (x <= xhi_);
+    doubtful |= !(in | out);
+    return in;
+  }
+
+  // True only when no x of the outline's extent [xlo, xhi] is inside, so a
+  // search there may be skipped.
   bool is_empty() const { return empty_; }
+
+  // True only when every inside x lies right of x (or left of it). The
+  // inside set is one interval, so an x that a rising edge rejects has the
+  // whole set to its right.
+  bool run_is_right_of(double x) const { return x < reject_below_ && xlo_ <= x; }
+  bool run_is_left_of(double x) const { return x > reject_above_ && x <= xhi_; }
+
+  // Where the inside run is estimated to begin and end (within the margin);
+  // only for choosing where to ask first.
+  double estimated_left() const { return estimated_left_; }
+  double estimated_right() const { return estimated_right_; }
+
+  // The guesses as a question for the searches, collecting doubt in `doubtful`.
+  class Guessing {
+   public:
+    bool operator()(double x) const { return inside_->guess(x, *doubtful_); }
+    bool run_is_right_of(double x) const { return inside_->run_is_right_of(x); }
+    bool run_is_left_of(double x) const { return inside_->run_is_left_of(x); }
+
+   private:
+    friend class ScanlineInside;
+    Guessing(const ScanlineInside& inside, bool& doubtful)
+        : inside_(&inside), doubtful_(&doubtful) {}
+    const ScanlineInside* inside_;
+    bool* doubtful_;
+  };
+  Guessing guessing(bool& doubtful) const { return Guessing(*this, doubtful); }
 
  private:
   friend class OutlineScanner;
@@ -44,43 +86,61 @@ class ScanlineInside {
   const Outline* outline_;
   double y_;
   // Certain answers: inside strictly between accept_above_ and accept_below_
-  // (both within the extent), outside below reject_below_ or above
-  // reject_above_ as long as |x| <= extent_. is_inside decides the rest;
-  // these defaults leave it everything.
+  // (both within [xlo_, xhi_]), outside below reject_below_ or above
+  // reject_above_ as long as x is within [xlo_, xhi_]. is_inside decides the
+  // rest; these defaults leave it everything.
   double accept_above_ = kInfinity;
   double accept_below_ = -kInfinity;
   double reject_below_ = -kInfinity;
   double reject_above_ = kInfinity;
-  double extent_ = 0.0;
+  double xlo_ = kInfinity, xhi_ = -kInfinity;
+  double estimated_left_ = 0.0, estimated_right_ = 0.0;
   bool empty_ = false;
 };
 
-// The edges of one outline, prepared for answering scanline after scanline.
-// The outline must outlive the scanner and its scanlines.
+// The edges of one outline, with the ends of the inside run estimated for
+// each of the scanlines first..last. [xlo, xhi] are the smallest and largest
+// vertex x. The outline must outlive the scanner and its scanlines.
 class OutlineScanner {
  public:
-  explicit OutlineScanner(const Outline& outline);
+  OutlineScanner(const Outline& outline, double xlo, double xhi, int first, int last);
 
+  // Scanline y (a whole number) of first..last; any other y is answered by
+  // is_inside alone.
   ScanlineInside on_scanline(double y) const;
 
  private:
-  // Edges from a with extent (dx, dy); with level = (y - ay) * dx, an edge
-  // accepts x when dy * (x - ax) >= level (the closing edge: >). Kept apart
-  // by the direction of their half-lines, for tight loops per scanline.
+  // Sloped edges from a with extent (dx, dy): with level = (y - ay) * dx,
+  // an edge accepts x when dy * (x - ax) >= level (the closing edge: >).
+  // Falling edges (dy < 0) are stored with their thresholds negated, so that
+  // for both kinds the bound is the largest threshold; thresholds are clamped
+  // to the extent give or take 1.
   struct Sloped {
     std::vector<double> ax, ay, dx, inverse_dy;
-    void add(Point a, double dx_, double dy_);
+    double sign = 1.0;
+    double lowest = 0.0, highest = 0.0;  // the clamp, negated with the thresholds
+    void add(double ax_, double ay_, double dx_, double inverse_dy_);
+    double threshold(std::size_t i, int y) const {
+      const double t = sign * (ax[i] + ((y - ay[i]) * dx[i]) * inverse_dy[i]);
+      return std::max(lowest, std::min(t, highest));
+    }
+    std::size_t size() const { return ax.size(); }
   };
   struct Flat {  // dy == 0: the edge accepts every x of a scanline or none
     double ay, dx;
     bool strict;
   };
 
+  std::vector<double> largest_thresholds(const Sloped& edges) const;
+
   const Outline* outline_;
-  Sloped rising_;   // dy > 0: accepts the x above a threshold
-  Sloped falling_;  // dy < 0: accepts the x below one
+  int first_, last_;
+  Sloped rising_, falling_;
   std::vector<Flat> flat_;
-  double extent_ = 0.0;  // largest |x| of a vertex
+  // Per scanline first..last: the largest rising threshold and the smallest
+  // falling one.
+  std::vector<double> lowest_, highest_;
+  double xlo_, xhi_;
   double margin_ = 0.0;
   // Fewer than two vertices: nothing is inside.
   bool holds_nothing_ = false;

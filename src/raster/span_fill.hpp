@@ -1,8 +1,9 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "core/canvas.hpp"
 #include "core/types.hpp"
@@ -17,6 +18,18 @@
 // scanline; it must answer exactly as is_inside would.
 
 namespace bloomtile {
+namespace detail {
+
+// `condition ? a : b` chosen bit by bit. The searches' questions are as
+// unpredictable as coin flips, and a branch per step would cost more than the
+// step itself.
+inline double select(bool condition, double a, double b) {
+  const std::uint64_t mask = -static_cast<std::uint64_t>(condition);
+  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & mask) |
+                               (std::bit_cast<std::uint64_t>(b) & ~mask));
+}
+
+}  // namespace detail
 
 // Tests candidates in pre-order of the bisection tree: the midpoint, then all
 // of the left half, then the right half; the first inside one wins, which
@@ -28,76 +41,129 @@ std::optional<double> find_interior(double lo, double hi, const Inside& inside) 
   if (is_narrow(lo, hi)) return std::nullopt;
   const double mid = midpoint(lo, hi);
   if (inside(mid)) return mid;
+  // The inside run of a scanline is one interval. A question that can also
+  // tell that the run lies wholly on one side of mid lets the search skip the
+  // other half, which holds no inside candidate: the result is the same.
+  if constexpr (requires { inside.run_is_right_of(mid); }) {
+    if (inside.run_is_right_of(mid)) return find_interior(mid, hi, inside);
+    if (inside.run_is_left_of(mid)) return find_interior(lo, mid, inside);
+  }
   if (const std::optional<double> left = find_interior(lo, mid, inside)) return left;
   return find_interior(mid, hi, inside);
+}
+
+// The narrow interval a bisection ends in.
+struct Bracket {
+  double lo = 0.0;
+  double hi = 0.0;
+  friend bool operator==(const Bracket&, const Bracket&) = default;
+};
+
+// find_left_edge's bisection, hi kept inside, down to its final bracket.
+template <class Inside>
+Bracket bisect_to_left_edge(double lo, double hi, const Inside& inside) {
+  while (!is_narrow(lo, hi)) {
+    const double mid = midpoint(lo, hi);
+    const bool in = inside(mid);
+    hi = detail::select(in, mid, hi);
+    lo = detail::select(in, lo, mid);
+  }
+  return {lo, hi};
+}
+
+// find_right_edge's bisection, lo kept inside, down to its final bracket.
+template <class Inside>
+Bracket bisect_to_right_edge(double lo, double hi, const Inside& inside) {
+  while (!is_narrow(lo, hi)) {
+    const double mid = midpoint(lo, hi);
+    const bool in = inside(mid);
+    lo = detail::select(in, mid, lo);
+    hi = detail::select(in, hi, mid);
+  }
+  return {lo, hi};
 }
 
 // With hi inside: the last inside candidate, less than 0.5 right of where the
 // inside run begins (hi itself when the interval starts narrow).
 template <class Inside>
 double find_left_edge(double lo, double hi, const Inside& inside) {
-  while (!is_narrow(lo, hi)) {
-    const double mid = midpoint(lo, hi);
-    if (inside(mid)) {
-      hi = mid;
-    } else {
-      lo = mid;
-    }
-  }
-  return hi;
+  return bisect_to_left_edge(lo, hi, inside).hi;
 }
 
 // With lo inside: the mirror of find_left_edge.
 template <class Inside>
 double find_right_edge(double lo, double hi, const Inside& inside) {
-  while (!is_narrow(lo, hi)) {
-    const double mid = midpoint(lo, hi);
-    if (inside(mid)) {
-      lo = mid;
-    } else {
-      hi = mid;
+  return bisect_to_right_edge(lo, hi, inside).lo;
+}
+
+// The two ends of a scanline's inside run as the searches find them.
+struct RunEnds {
+  double left = 0.0;
+  double right = 0.0;
+  friend bool operator==(const RunEnds&, const RunEnds&) = default;
+};
+
+// find_left_edge(xlo, m) and find_right_edge(m, xhi) stepped together: the
+// two bisections are independent, and interleaving them lets the processor
+// overlap one's arithmetic with the other's.
+template <class Inside>
+RunEnds find_ends(double xlo, double m, double xhi, const Inside& inside) {
+  double left_lo = xlo, left_hi = m;    // left_hi inside
+  double right_lo = m, right_hi = xhi;  // right_lo inside
+  for (;;) {
+    const bool left_open = !is_narrow(left_lo, left_hi);
+    const bool right_open = !is_narrow(right_lo, right_hi);
+    if (!left_open && !right_open) return {left_hi, right_lo};
+    if (right_open) {
+      const double mid = midpoint(right_lo, right_hi);
+      const bool in = inside(mid);
+      right_lo = detail::select(in, mid, right_lo);
+      right_hi = detail::select(in, right_hi, mid);
+    }
+    if (left_open) {
+      const double mid = midpoint(left_lo, left_hi);
+      const bool in = inside(mid);
+      left_hi = detail::select(in, mid, left_hi);
+      left_lo = detail::select(in, left_lo, mid);
     }
   }
-  return lo;
 }
+
+// An inside point over the outline's whole width [xlo, xhi], not the
+// scanline's, then the ends of the run from it. Empty when the scanline has
+// no interior point.
+template <class Inside>
+std::optional<RunEnds> find_run(double xlo, double xhi, const Inside& inside) {
+  const std::optional<double> m = find_interior(xlo, xhi, inside);
+  if (!m) return std::nullopt;
+  return find_ends(xlo, *m, xhi, inside);
+}
+
+// What the fill needs of an outline's vertices: the horizontal extent that
+// every scanline's search spans, and the scanlines first..last to visit.
+// These come from truncation, not floor, so up to two scanlines of the range
+// lie beyond the outline; they find no interior point and write nothing.
+struct OutlineExtent {
+  double xlo = 0.0, xhi = 0.0;
+  int first = 0, last = -1;
+};
+OutlineExtent outline_extent(const Outline& outline);
 
 // Walks the scanlines of `outline` and hands each run of cells to
 // `write_run(row, first, end)` (cells [first, end), indices wrapped).
-// `inside_on(y)` gives the inside question for scanline y.
+// `run_on(y)` gives scanline y's run as find_run over the extent would.
 //
-// Scanline r is sampled along y = r exactly. Its first and last rows come
-// from truncation, not floor, so up to two scanlines of the range lie beyond
-// the outline; they find no interior point and write nothing. A run that
-// wraps past the right border writes its right end cell; one that does not
-// wrap leaves it out.
-template <class InsideOn, class WriteRun>
-void fill_scanlines(const Outline& outline, const InsideOn& inside_on, const WriteRun& write_run) {
-  if (outline.empty()) return;
-  std::vector<double> xs, ys;
-  xs.reserve(outline.size());
-  ys.reserve(outline.size());
-  for (const Point& p : outline) {
-    xs.push_back(p.x);
-    ys.push_back(p.y);
-  }
-  const auto [xlo, xhi] = value_bounds(xs);
-  const auto [ylo, yhi] = value_bounds(ys);
-  const int first = static_cast<int>(ylo);
-  const int last = static_cast<int>(yhi + 0.5);
-  for (int r = first; r <= last; ++r) {
+// Scanline r is sampled along y = r exactly. A run that wraps past the right
+// border writes its right end cell; one that does not wrap leaves it out.
+template <class RunOn, class WriteRun>
+void fill_scanlines(const OutlineExtent& extent, RunOn&& run_on, const WriteRun& write_run) {
+  for (int r = extent.first; r <= extent.last; ++r) {
     const double y = r;
-    const auto inside = inside_on(y);
-    // A question that can tell an empty scanline at once spares the search,
-    // which would find nothing either.
-    if constexpr (requires { inside.is_empty(); }) {
-      if (inside.is_empty()) continue;
-    }
-    // The search spans the outline's whole width, not the scanline's.
-    const std::optional<double> m = find_interior(xlo, xhi, inside);
-    if (!m) continue;
+    const std::optional<RunEnds> run = run_on(y);
+    if (!run) continue;
     const int row = wrap_index(y);
-    const int right = wrap_index(find_right_edge(*m, xhi, inside));
-    const int left = wrap_index(find_left_edge(xlo, *m, inside));
+    const int right = wrap_index(run->right);
+    const int left = wrap_index(run->left);
     if (left <= right) {
       write_run(row, left, right);
     } else {

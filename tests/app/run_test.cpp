@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "support/capture.hpp"
+#include "support/straightforward.hpp"
 
 namespace bloomtile {
 namespace {
@@ -88,6 +90,32 @@ TEST(Run, FailureInTheFinalFlushIsAWriteFailure) {
   EXPECT_EQ(status, kExitWriteFailed);
   EXPECT_EQ(err, "bloomtile: cannot write image: No space left on device\n");
 }
+
+// Whole images from the program and from the straightforward algorithms,
+// byte for byte, for many sequences of draws (ten per shard, so that the
+// shards run side by side).
+class SameAsStraightforward : public ::testing::TestWithParam<unsigned> {};
+
+std::string straightforward_image(const RandomSource& next_uniform) {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&data, &size);
+  EXPECT_EQ(straightforward::run(out, next_uniform), 0);
+  std::fclose(out);
+  std::string image(data, size);
+  std::free(data);
+  return image;
+}
+
+TEST_P(SameAsStraightforward, ImagesAreByteIdentical) {
+  for (unsigned seed = 10 * GetParam(); seed < 10 * GetParam() + 10; ++seed) {
+    const std::vector<double> draws = random_draws(1000 + seed);
+    const std::string fast = capture_run(replay_source(draws)).image;
+    ASSERT_EQ(fast, straightforward_image(replay_source(draws))) << "draws from seed " << 1000 + seed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, SameAsStraightforward, ::testing::Range(0u, 5u));
 
 }  // namespace
 }  // namespace bloomtile

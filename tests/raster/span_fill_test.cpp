@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/palette.hpp"
 #include "raster/inclusion.hpp"
 #include "support/capture.hpp"
+#include "support/outlines.hpp"
+#include "support/straightforward.hpp"
 
 namespace bloomtile {
 namespace {
@@ -146,6 +149,35 @@ TEST(FillOutlines, LaterOutlinesOverwriteEarlierOnes) {
   fill_outlines(again, std::span<const Outline>(both + 1, 1), kLargeDiscColor);
   fill_outlines(again, {}, kBlack);
   EXPECT_TRUE(again == canvas);
+}
+
+}  // namespace
+}  // namespace bloomtile
+
+namespace bloomtile {
+namespace {
+
+// The program's fill must write exactly the cells that the straightforward
+// fill, asking is_inside every question, writes.
+TEST(FillOutline, WritesTheSameCellsAsTheStraightforwardFill) {
+  const std::vector<Outline> outlines = testing::assorted_outlines(3, 400);
+  // Fill in batches on one canvas each, so overlaps and overwrites count too.
+  for (std::size_t start = 0; start < outlines.size(); start += 50) {
+    Canvas fast;
+    straightforward::RowCanvas plain = straightforward::make_canvas();
+    const Color colours[] = {kBlack, kLargePetalColor, kLargeDiscColor, kSmallPetalColor};
+    for (std::size_t k = start; k < std::min(start + 50, outlines.size()); ++k) {
+      fill_outline(fast, outlines[k], colours[k % 4]);
+      straightforward::fill_outline(plain, outlines[k], colours[k % 4]);
+    }
+    for (int row = 0; row < kCanvasSize; ++row) {
+      for (int column = 0; column < kCanvasSize; ++column) {
+        ASSERT_EQ(fast.sample(row, column),
+                  plain[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)])
+            << "outlines " << start << "+, cell " << row << ", " << column;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -16,10 +16,12 @@ RowCanvas make_canvas() {
 }
 
 void fill_outline(RowCanvas& canvas, const Outline& outline, Color color) {
-  const auto inside_on = [&outline](double y) {
-    return [&outline, y](double x) { return is_inside(outline, {x, y}); };
+  const OutlineExtent extent = outline_extent(outline);
+  const auto run_on = [&](double y) {
+    return find_run(extent.xlo, extent.xhi,
+                    [&outline, y](double x) { return is_inside(outline, {x, y}); });
   };
-  fill_scanlines(outline, inside_on, [&](int row, int first, int end) {
+  fill_scanlines(extent, run_on, [&](int row, int first, int end) {
     for (int column = first; column < end; ++column) {
       canvas[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = color;
     }
