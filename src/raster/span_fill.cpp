@@ -111,12 +111,14 @@ void fill_outline(Canvas& canvas, const Outline& outline, Color color) {
   const auto run_on = [&](double y) -> std::optional<RunEnds> {
     const ScanlineInside inside = scanner.on_scanline(y);
     if (inside.is_empty()) return std::nullopt;
+    // find_interior's first candidate is the centre; most scanlines hold it.
+    bool doubtful = false;
+    if (!is_narrow(extent.xlo, extent.xhi) && inside.guess(centred.centre(), doubtful)) {
+      if (const std::optional<RunEnds> run = centred.ends(inside)) return run;
+    }
     const std::optional<double> m = guessed_first(
         [&](const auto& q) { return find_interior(extent.xlo, extent.xhi, q); }, inside);
     if (!m) return std::nullopt;
-    if (*m == centred.centre()) {
-      if (const std::optional<RunEnds> run = centred.ends(inside)) return run;
-    }
     return guessed_first([&](const auto& q) { return find_ends(extent.xlo, *m, extent.xhi, q); },
                          inside);
   };
