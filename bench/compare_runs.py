@@ -5,7 +5,7 @@ usage: compare_runs.py FAST BASELINE [RUNS]
 
 Each program is run RUNS times (default 41), alternating, with its output sent
 to /dev/null; the medians of the wall times and the ratio FAST / BASELINE are
-printed, with the peak resident memory of each (from wait4's rusage).
+printed, with the peak resident memory of each as /usr/bin/time reports it.
 """
 import os
 import statistics
@@ -17,12 +17,21 @@ import time
 def one_run(path):
     with open(os.devnull, "wb") as null:
         start = time.perf_counter()
-        proc = subprocess.Popen([path], stdout=null)
-        _, status, usage = os.wait4(proc.pid, 0)
+        status = subprocess.run([path], stdout=null).returncode
         elapsed = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
+    if status != 0:
         sys.exit(f"{path} failed with status {status}")
-    return elapsed, usage.ru_maxrss  # seconds, KiB
+    return elapsed
+
+
+def peak_memory(path):
+    """Peak resident set in MiB, or None without /usr/bin/time."""
+    if not os.access("/usr/bin/time", os.X_OK):
+        return None
+    with open(os.devnull, "wb") as null:
+        done = subprocess.run(["/usr/bin/time", "-f", "%M", path], stdout=null,
+                              stderr=subprocess.PIPE, text=True, check=True)
+    return int(done.stderr.strip().splitlines()[-1]) / 1024
 
 
 def main():
@@ -31,15 +40,14 @@ def main():
     fast, baseline = sys.argv[1], sys.argv[2]
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 41
     times = {fast: [], baseline: []}
-    peak = {fast: 0, baseline: 0}
     for _ in range(runs):
         for path in (fast, baseline):
-            elapsed, rss = one_run(path)
-            times[path].append(elapsed)
-            peak[path] = max(peak[path], rss)
+            times[path].append(one_run(path))
     for path in (fast, baseline):
+        peak = peak_memory(path)
+        memory = f"{peak:6.2f} MiB" if peak is not None else "n/a"
         print(f"{os.path.basename(path):28} median {statistics.median(times[path]) * 1e3:8.2f} ms"
-              f"   peak RSS {peak[path] / 1024:6.2f} MiB")
+              f"   peak RSS {memory}")
     ratio = statistics.median(times[fast]) / statistics.median(times[baseline])
     print(f"ratio (median wall time): {ratio:.3f}")
 

@@ -1,5 +1,6 @@
 #include "output/image_writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -34,63 +35,62 @@ constexpr std::array<Decimal, 256> kDecimals = make_decimals();
 // Largest pixel line, "255 255 255\n", plus the padding of the last copy.
 constexpr std::size_t kMaxLineSize = 12 + 1;
 
-class BufferedWriter {
+// Collects output in a fixed buffer and passes it on a chunk at a time,
+// remembering the first error.
+class ChunkedOutput {
  public:
-  explicit BufferedWriter(std::FILE* out) : out_(out) {}
+  explicit ChunkedOutput(std::FILE* out) : out_(out) {}
 
-  void put(const std::string& text) {
-    for (const char c : text) {
-      if (size_ == buffer_.size()) drain();
-      buffer_[size_++] = c;
-    }
-  }
+  char* begin() { return buffer_.data(); }
+  // Where a caller must stop filling to leave room for one pixel line.
+  char* line_limit() { return buffer_.data() + buffer_.size() - kMaxLineSize; }
 
-  // One pixel line "r g b\n" of the sums divided by kSamplesPerPixel,
-  // truncating (the sums are never negative).
-  void put_pixel(const Color& sum) {
-    if (size_ + kMaxLineSize > buffer_.size()) drain();
-    put_component(sum.red);
-    put_component(sum.green);
-    put_component(sum.blue);
-    buffer_[size_ - 1] = '\n';
-  }
-
-  // Writes whatever is buffered; returns the first error seen.
-  std::error_code finish() {
-    drain();
-    return error_;
-  }
-
- private:
-  void put_component(int sum) {
-    const Decimal& d = kDecimals[static_cast<std::size_t>(sum / kSamplesPerPixel)];
-    std::memcpy(&buffer_[size_], d.text.data(), d.text.size());
-    size_ += d.size + 1;
-  }
-
-  void drain() {
-    if (size_ > 0 && !error_) {
+  // Passes on [begin(), end) and returns begin() again.
+  char* drain(char* end) {
+    const auto size = static_cast<std::size_t>(end - buffer_.data());
+    if (size > 0 && !error_) {
       errno = 0;
-      if (std::fwrite(buffer_.data(), 1, size_, out_) != size_) {
+      if (std::fwrite(buffer_.data(), 1, size, out_) != size) {
         error_ = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
       }
     }
-    size_ = 0;
+    return buffer_.data();
   }
 
+  std::error_code error() const { return error_; }
+
+ private:
   std::FILE* out_;
   std::array<char, 64 * 1024> buffer_{};
-  std::size_t size_ = 0;
   std::error_code error_;
 };
+
+// One component: its sum divided by kSamplesPerPixel, truncating (the sums
+// are never negative), and a space.
+char* put_component(char* p, int sum) {
+  const Decimal& d = kDecimals[static_cast<std::size_t>(sum / kSamplesPerPixel)];
+  std::memcpy(p, d.text.data(), d.text.size());
+  return p + d.size + 1;
+}
 
 }  // namespace
 
 std::error_code write_image(std::FILE* out, const PixelSums& sums) {
-  BufferedWriter writer(out);
-  writer.put("P3\n" + std::to_string(kOutputSize) + " " + std::to_string(kOutputSize) + "\n255\n");
-  for (const Color& sum : sums.cells) writer.put_pixel(sum);
-  return writer.finish();
+  ChunkedOutput output(out);
+  char* p = output.begin();
+  const std::string header =
+      "P3\n" + std::to_string(kOutputSize) + " " + std::to_string(kOutputSize) + "\n255\n";
+  p = std::copy(header.begin(), header.end(), p);
+  char* const limit = output.line_limit();
+  for (const Color& sum : sums.cells) {
+    if (p > limit) p = output.drain(p);
+    p = put_component(p, sum.red);
+    p = put_component(p, sum.green);
+    p = put_component(p, sum.blue);
+    p[-1] = '\n';
+  }
+  output.drain(p);
+  return output.error();
 }
 
 }  // namespace bloomtile

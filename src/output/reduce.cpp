@@ -30,16 +30,15 @@ Color block_sum(const Canvas& canvas, const std::uint8_t* const rows[kSupersampl
 
 PixelSums reduce_canvas(const Canvas& canvas) {
   static_assert(kSupersample == 4, "a block row is read as one 32-bit word");
-  PixelSums sums;
+  // Filled as computed rather than zeroed first: a megabyte of stores saved.
+  std::vector<Color> cells;
+  cells.reserve(static_cast<std::size_t>(kOutputSize) * kOutputSize);
   for (int i = 0; i < kOutputSize; ++i) {
     const std::uint8_t* rows[kSupersample];
     for (int k = 0; k < kSupersample; ++k) rows[k] = canvas.row_indices(kSupersample * i + k);
-    for (int x = 0; x < kOutputSize; ++x) {
-      sums.cells[static_cast<std::size_t>(i * kOutputSize + x)] =
-          block_sum(canvas, rows, kSupersample * x);
-    }
+    for (int x = 0; x < kOutputSize; ++x) cells.push_back(block_sum(canvas, rows, kSupersample * x));
   }
-  return sums;
+  return PixelSums{std::move(cells)};
 }
 
 }  // namespace bloomtile

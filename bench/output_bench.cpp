@@ -1,0 +1,78 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "core/canvas.hpp"
+#include "output/image_writer.hpp"
+#include "output/reduce.hpp"
+#include "pattern/layout.hpp"
+#include "raster/span_fill.hpp"
+#include "support/capture.hpp"
+#include "support/straightforward.hpp"
+
+namespace bloomtile {
+namespace {
+
+// A drawn canvas, so that the reduction meets edges as well as flat blocks.
+Canvas drawn_canvas() {
+  Canvas canvas;
+  draw_pattern([&canvas](std::span<const Outline> outlines,
+                         Color color) { fill_outlines(canvas, outlines, color); },
+               testing::replay_source(testing::random_draws(5)));
+  return canvas;
+}
+
+straightforward::RowCanvas drawn_row_canvas() {
+  const Canvas canvas = drawn_canvas();
+  straightforward::RowCanvas rows = straightforward::make_canvas();
+  for (int r = 0; r < kCanvasSize; ++r) {
+    for (int c = 0; c < kCanvasSize; ++c) {
+      rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = canvas.sample(r, c);
+    }
+  }
+  return rows;
+}
+
+void BM_Reduce(benchmark::State& state) {
+  const Canvas canvas = drawn_canvas();
+  for (auto _ : state) {
+    PixelSums sums = reduce_canvas(canvas);
+    benchmark::DoNotOptimize(sums.cells.data());
+  }
+}
+BENCHMARK(BM_Reduce)->Unit(benchmark::kMicrosecond);
+
+void BM_ReduceStraightforward(benchmark::State& state) {
+  const straightforward::RowCanvas drawn = drawn_row_canvas();
+  for (auto _ : state) {
+    state.PauseTiming();
+    straightforward::RowCanvas canvas = drawn;  // reduced in place
+    state.ResumeTiming();
+    straightforward::reduce_canvas(canvas);
+    benchmark::DoNotOptimize(canvas[0].data());
+  }
+}
+BENCHMARK(BM_ReduceStraightforward)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteImage(benchmark::State& state) {
+  const PixelSums sums = reduce_canvas(drawn_canvas());
+  std::FILE* null = std::fopen("/dev/null", "w");
+  for (auto _ : state) benchmark::DoNotOptimize(write_image(null, sums));
+  std::fclose(null);
+}
+BENCHMARK(BM_WriteImage)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteImageStraightforward(benchmark::State& state) {
+  straightforward::RowCanvas canvas = drawn_row_canvas();
+  straightforward::reduce_canvas(canvas);
+  std::FILE* null = std::fopen("/dev/null", "w");
+  for (auto _ : state) {
+    straightforward::write_image(null, canvas);
+    std::fflush(null);
+  }
+  std::fclose(null);
+}
+BENCHMARK(BM_WriteImageStraightforward)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace bloomtile
