@@ -34,7 +34,7 @@ std::vector<double> largest_by_bands(const Edges& edges, int first, int last) {
                               -std::numeric_limits<double>::infinity());
   if (n == 0) return largest;
   std::vector<double> at_start(n), at_end(n);
-  std::vector<std::size_t> chosen(n);
+  std::vector<typename Edges::Edge> chosen(n);
   for (std::size_t i = 0; i < n; ++i) at_start[i] = edges.threshold(i, first);
   for (int start = first; start <= last; start += kBandHeight) {
     const int end = std::min(start + kBandHeight, last);
@@ -50,15 +50,16 @@ std::vector<double> largest_by_bands(const Edges& edges, int first, int last) {
     }
     std::size_t count = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      chosen[count] = i;
+      chosen[count] = edges.edges[i];
       count += static_cast<std::size_t>((i == setter) | (std::max(at_start[i], at_end[i]) > bar));
     }
-    // The band's last scanline is the next band's first.
+    // The band's last scanline is the next band's first. The clamp is
+    // monotone, so the largest clamped threshold is the clamped largest.
     const int band_last = end == last ? last : end - 1;
     for (int y = start; y <= band_last; ++y) {
-      double value = largest[static_cast<std::size_t>(y - first)];
-      for (std::size_t k = 0; k < count; ++k) value = std::max(value, edges.threshold(chosen[k], y));
-      largest[static_cast<std::size_t>(y - first)] = value;
+      double value = -std::numeric_limits<double>::infinity();
+      for (std::size_t k = 0; k < count; ++k) value = std::max(value, chosen[k].raw_threshold(y));
+      largest[static_cast<std::size_t>(y - first)] = edges.clamp(value);
     }
     std::swap(at_start, at_end);
   }
@@ -66,13 +67,6 @@ std::vector<double> largest_by_bands(const Edges& edges, int first, int last) {
 }
 
 }  // namespace
-
-void OutlineScanner::Sloped::add(double ax_, double ay_, double dx_, double inverse_dy_) {
-  ax.push_back(ax_);
-  ay.push_back(ay_);
-  dx.push_back(dx_);
-  inverse_dy.push_back(inverse_dy_);
-}
 
 std::vector<double> OutlineScanner::largest_thresholds(const Sloped& edges) const {
   return largest_by_bands(edges, first_, last_);

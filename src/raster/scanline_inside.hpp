@@ -112,19 +112,26 @@ class OutlineScanner {
  private:
   // Sloped edges from a with extent (dx, dy): with level = (y - ay) * dx,
   // an edge accepts x when dy * (x - ax) >= level (the closing edge: >).
-  // Falling edges (dy < 0) are stored with their thresholds negated, so that
-  // for both kinds the bound is the largest threshold; thresholds are clamped
-  // to the extent give or take 1.
+  // Falling edges (dy < 0) keep their thresholds negated, so that for both
+  // kinds the bound is the largest threshold: negating both terms of the
+  // rounded sum ax + level * (1 / dy) negates it exactly. Thresholds are
+  // clamped to the extent give or take 1.
   struct Sloped {
-    std::vector<double> ax, ay, dx, inverse_dy;
+    struct Edge {
+      double ay, dx, signed_inverse_dy, signed_ax;
+      double raw_threshold(int y) const {
+        return signed_ax + ((y - ay) * dx) * signed_inverse_dy;
+      }
+    };
+    std::vector<Edge> edges;
     double sign = 1.0;
     double lowest = 0.0, highest = 0.0;  // the clamp, negated with the thresholds
-    void add(double ax_, double ay_, double dx_, double inverse_dy_);
-    double threshold(std::size_t i, int y) const {
-      const double t = sign * (ax[i] + ((y - ay[i]) * dx[i]) * inverse_dy[i]);
-      return std::max(lowest, std::min(t, highest));
+    void add(double ax, double ay, double dx, double inverse_dy) {
+      edges.push_back({ay, dx, sign * inverse_dy, sign * ax});
     }
-    std::size_t size() const { return ax.size(); }
+    double clamp(double t) const { return std::max(lowest, std::min(t, highest)); }
+    double threshold(std::size_t i, int y) const { return clamp(edges[i].raw_threshold(y)); }
+    std::size_t size() const { return edges.size(); }
   };
   struct Flat {  // dy == 0: the edge accepts every x of a scanline or none
     double ay, dx;
