@@ -52,48 +52,37 @@ std::optional<double> find_interior(double lo, double hi, const Inside& inside) 
   return find_interior(mid, hi, inside);
 }
 
-// The narrow interval a bisection ends in.
-struct Bracket {
-  double lo = 0.0;
-  double hi = 0.0;
-  friend bool operator==(const Bracket&, const Bracket&) = default;
-};
-
-// find_left_edge's bisection, hi kept inside, down to its final bracket.
+// One halving of find_left_edge's interval (lo, hi), hi kept inside.
 template <class Inside>
-Bracket bisect_to_left_edge(double lo, double hi, const Inside& inside) {
-  while (!is_narrow(lo, hi)) {
-    const double mid = midpoint(lo, hi);
-    const bool in = inside(mid);
-    hi = detail::select(in, mid, hi);
-    lo = detail::select(in, lo, mid);
-  }
-  return {lo, hi};
+void step_toward_left_edge(double& lo, double& hi, const Inside& inside) {
+  const double mid = midpoint(lo, hi);
+  const bool in = inside(mid);
+  hi = detail::select(in, mid, hi);
+  lo = detail::select(in, lo, mid);
 }
 
-// find_right_edge's bisection, lo kept inside, down to its final bracket.
+// One halving of find_right_edge's interval (lo, hi), lo kept inside.
 template <class Inside>
-Bracket bisect_to_right_edge(double lo, double hi, const Inside& inside) {
-  while (!is_narrow(lo, hi)) {
-    const double mid = midpoint(lo, hi);
-    const bool in = inside(mid);
-    lo = detail::select(in, mid, lo);
-    hi = detail::select(in, hi, mid);
-  }
-  return {lo, hi};
+void step_toward_right_edge(double& lo, double& hi, const Inside& inside) {
+  const double mid = midpoint(lo, hi);
+  const bool in = inside(mid);
+  lo = detail::select(in, mid, lo);
+  hi = detail::select(in, hi, mid);
 }
 
 // With hi inside: the last inside candidate, less than 0.5 right of where the
 // inside run begins (hi itself when the interval starts narrow).
 template <class Inside>
 double find_left_edge(double lo, double hi, const Inside& inside) {
-  return bisect_to_left_edge(lo, hi, inside).hi;
+  while (!is_narrow(lo, hi)) step_toward_left_edge(lo, hi, inside);
+  return hi;
 }
 
 // With lo inside: the mirror of find_left_edge.
 template <class Inside>
 double find_right_edge(double lo, double hi, const Inside& inside) {
-  return bisect_to_right_edge(lo, hi, inside).lo;
+  while (!is_narrow(lo, hi)) step_toward_right_edge(lo, hi, inside);
+  return lo;
 }
 
 // The two ends of a scanline's inside run as the searches find them.
@@ -103,29 +92,19 @@ struct RunEnds {
   friend bool operator==(const RunEnds&, const RunEnds&) = default;
 };
 
-// find_left_edge(xlo, m) and find_right_edge(m, xhi) stepped together: the
-// two bisections are independent, and interleaving them lets the processor
+// {find_left_edge(xlo, m), find_right_edge(m, xhi)}, the two stepped
+// together: they are independent, and interleaving them lets the processor
 // overlap one's arithmetic with the other's.
 template <class Inside>
 RunEnds find_ends(double xlo, double m, double xhi, const Inside& inside) {
-  double left_lo = xlo, left_hi = m;    // left_hi inside
-  double right_lo = m, right_hi = xhi;  // right_lo inside
+  double left_lo = xlo, left_hi = m;
+  double right_lo = m, right_hi = xhi;
   for (;;) {
     const bool left_open = !is_narrow(left_lo, left_hi);
     const bool right_open = !is_narrow(right_lo, right_hi);
     if (!left_open && !right_open) return {left_hi, right_lo};
-    if (right_open) {
-      const double mid = midpoint(right_lo, right_hi);
-      const bool in = inside(mid);
-      right_lo = detail::select(in, mid, right_lo);
-      right_hi = detail::select(in, right_hi, mid);
-    }
-    if (left_open) {
-      const double mid = midpoint(left_lo, left_hi);
-      const bool in = inside(mid);
-      left_hi = detail::select(in, mid, left_hi);
-      left_lo = detail::select(in, left_lo, mid);
-    }
+    if (right_open) step_toward_right_edge(right_lo, right_hi, inside);
+    if (left_open) step_toward_left_edge(left_lo, left_hi, inside);
   }
 }
 

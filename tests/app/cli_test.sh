@@ -18,6 +18,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 printf 'P3\n300 300\n255\n' | cmp -s -n 15 - "$tmp/a.ppm" || fail "header is not P3 300 300 255"
 cmp -s -n 15 "$tmp/a.ppm" "$tmp/b.ppm" || fail "headers differ"
 cmp -s "$tmp/a.ppm" "$tmp/b.ppm" && fail "two runs wrote the same image"
+# The palette's brightest component is 237; no mean of its colours exceeds it.
+largest=$(awk 'NR > 3 { for (i = 1; i <= NF; i++) if ($i > m) m = $i } END { print m + 0 }' "$tmp/a.ppm")
+[ "$largest" -le 237 ] || fail "a value of $largest, above 237"
 # Arguments are not read: the run still succeeds.
 "$bin" --help >/dev/null 2>"$tmp/args.err" || fail "a run with an argument failed"
 [ -s "$tmp/args.err" ] && fail "a run with an argument wrote to standard error"

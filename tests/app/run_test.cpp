@@ -51,7 +51,7 @@ TEST(Run, DifferentDrawsGiveDifferentImagesOfTheSameShape) {
   const std::string a = capture_run(replay_source(random_draws(1))).image;
   const std::string b = capture_run(replay_source(random_draws(2))).image;
   EXPECT_NE(a, b);
-  EXPECT_EQ(a.size() > 0, true);
+  EXPECT_FALSE(a.empty());
   EXPECT_EQ(std::count(a.begin(), a.end(), '\n'), std::count(b.begin(), b.end(), '\n'));
 }
 
@@ -63,13 +63,21 @@ TEST(Run, NoWrittenValueExceedsTheBrightestPaletteComponent) {
   }
 }
 
-TEST(Run, WriteFailureEndsWithOneLineAndStatusTwo) {
+// run() into /dev/full, its stream buffered with `buffer` when given.
+std::pair<int, std::string> run_into_full_device(char* buffer = nullptr, std::size_t size = 0) {
   std::FILE* full = std::fopen("/dev/full", "w");
-  if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
+  if (full == nullptr) return {-1, ""};
+  if (buffer != nullptr) std::setvbuf(full, buffer, _IOFBF, size);
   ::testing::internal::CaptureStderr();
   const int status = run(full, constant_source(0.5));
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  std::string err = ::testing::internal::GetCapturedStderr();
   std::fclose(full);
+  return {status, err};
+}
+
+TEST(Run, WriteFailureEndsWithOneLineAndStatusTwo) {
+  const auto [status, err] = run_into_full_device();
+  if (status == -1) GTEST_SKIP() << "no /dev/full here";
   EXPECT_EQ(status, kExitWriteFailed);
   EXPECT_EQ(err, "bloomtile: cannot write image: No space left on device\n");
 }
@@ -78,15 +86,10 @@ TEST(Run, WriteFailureEndsWithOneLineAndStatusTwo) {
 // flush; a failure there loses the end of the image and must not pass as
 // success.
 TEST(Run, FailureInTheFinalFlushIsAWriteFailure) {
-  std::FILE* full = std::fopen("/dev/full", "w");
-  if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
   // A buffer larger than the image: every byte waits for the flush.
   static char buffer[2 * 1024 * 1024];
-  std::setvbuf(full, buffer, _IOFBF, sizeof buffer);
-  ::testing::internal::CaptureStderr();
-  const int status = run(full, constant_source(0.5));
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  std::fclose(full);
+  const auto [status, err] = run_into_full_device(buffer, sizeof buffer);
+  if (status == -1) GTEST_SKIP() << "no /dev/full here";
   EXPECT_EQ(status, kExitWriteFailed);
   EXPECT_EQ(err, "bloomtile: cannot write image: No space left on device\n");
 }

@@ -65,6 +65,8 @@ TEST(FindEdges, EndsOfTheSquareScanline) {
   ASSERT_EQ(m, 15.5);
   EXPECT_EQ(find_left_edge(10.3, *m, inside), 10.625);
   EXPECT_EQ(find_right_edge(*m, 20.7, inside), 20.375);
+  EXPECT_EQ(find_ends(10.3, *m, 20.7, inside), (RunEnds{10.625, 20.375}));
+  EXPECT_EQ(find_run(10.3, 20.7, inside), (RunEnds{10.625, 20.375}));
 }
 
 Runs rows_of(std::initializer_list<int> rows, int first, int last) {
