@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/constants.hpp"
+#include "core/large_pages.hpp"
 #include "core/types.hpp"
 
 namespace bloomtile {
@@ -39,7 +40,7 @@ class Canvas {
   std::uint8_t index(int row, int column) const { return indices_[offset(row, column)]; }
   std::uint8_t index_of(Color color);
 
-  std::vector<std::uint8_t> indices_;  // row-major
+  std::vector<std::uint8_t, LargePageAllocator<std::uint8_t>> indices_;  // row-major
   std::array<Color, kMaxColors> palette_{};
   int palette_size_ = 0;
 };

@@ -31,7 +31,7 @@ Color block_sum(const Canvas& canvas, const std::uint8_t* const rows[kSupersampl
 PixelSums reduce_canvas(const Canvas& canvas) {
   static_assert(kSupersample == 4, "a block row is read as one 32-bit word");
   // Filled as computed rather than zeroed first: a megabyte of stores saved.
-  std::vector<Color> cells;
+  PixelSums::Cells cells;
   cells.reserve(static_cast<std::size_t>(kOutputSize) * kOutputSize);
   for (int i = 0; i < kOutputSize; ++i) {
     const std::uint8_t* rows[kSupersample];

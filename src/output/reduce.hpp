@@ -4,6 +4,7 @@
 
 #include "core/canvas.hpp"
 #include "core/constants.hpp"
+#include "core/large_pages.hpp"
 #include "core/types.hpp"
 
 namespace bloomtile {
@@ -12,7 +13,8 @@ namespace bloomtile {
 // component sums of its 4 x 4 block of samples (0-4080). Nothing is divided
 // here, so the writer's single truncating division sees full precision.
 struct PixelSums {
-  std::vector<Color> cells = std::vector<Color>(kOutputSize * kOutputSize);  // row-major
+  using Cells = std::vector<Color, LargePageAllocator<Color>>;
+  Cells cells = Cells(kOutputSize * kOutputSize);  // row-major
 
   Color at(int row, int column) const { return cells[static_cast<std::size_t>(row * kOutputSize + column)]; }
 };
