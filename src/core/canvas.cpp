@@ -18,6 +18,9 @@ std::uint8_t Canvas::index_of(Color color) {
     if (palette_[static_cast<std::size_t>(i)] == color) return static_cast<std::uint8_t>(i);
   }
   if (palette_size_ == kMaxColors) throw std::length_error("canvas palette is full");
+  for (const int component : {color.red, color.green, color.blue}) {
+    if (component < 0 || component > 255) throw std::out_of_range("colour component not in 0-255");
+  }
   palette_[static_cast<std::size_t>(palette_size_)] = color;
   return static_cast<std::uint8_t>(palette_size_++);
 }

@@ -24,7 +24,8 @@ class Canvas {
   Color sample(int row, int column) const { return palette_[index(row, column)]; }
 
   // Overwrites samples [first, end) of `row`; indices are already wrapped.
-  // Throws std::length_error for a colour beyond the first kMaxColors used.
+  // Colours have components 0-255; throws std::out_of_range for another, and
+  // std::length_error for a colour beyond the first kMaxColors used.
   void write_run(int row, int first, int end, Color color);
 
   // The palette indices of the samples of `row`, left to right.

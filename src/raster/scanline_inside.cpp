@@ -114,14 +114,15 @@ OutlineScanner::OutlineScanner(const Outline& outline, double xlo, double xhi, i
   for (double& h : highest_) h = -h;
 }
 
-ScanlineInside OutlineScanner::on_scanline(double y) const {
+ScanlineInside OutlineScanner::on_scanline(int scanline) const {
+  const double y = scanline;
   ScanlineInside inside(*outline_, y);
   // is_inside itself says "outside" at once for each such question.
   if (holds_nothing_) {
     inside.empty_ = true;
     return inside;
   }
-  if (!estimable_ || !(first_ <= y && y <= last_) || y != std::floor(y)) return inside;
+  if (!estimable_ || scanline < first_ || scanline > last_) return inside;
   for (const Flat& e : flat_) {
     // dy * (x - ax) is zero for every x.
     const double level = (y - e.ay) * e.dx;
@@ -130,7 +131,7 @@ ScanlineInside OutlineScanner::on_scanline(double y) const {
       return inside;
     }
   }
-  const auto r = static_cast<std::size_t>(static_cast<int>(y) - first_);
+  const auto r = static_cast<std::size_t>(scanline - first_);
   const double lowest = lowest_[r], highest = highest_[r];
   inside.estimated_left_ = lowest;
   inside.estimated_right_ = highest;

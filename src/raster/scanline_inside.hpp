@@ -105,9 +105,9 @@ class OutlineScanner {
  public:
   OutlineScanner(const Outline& outline, double xlo, double xhi, int first, int last);
 
-  // Scanline y (a whole number) of first..last; any other y is answered by
-  // is_inside alone.
-  ScanlineInside on_scanline(double y) const;
+  // The questions along y = scanline. Scanlines outside first..last are
+  // answered by is_inside alone.
+  ScanlineInside on_scanline(int scanline) const;
 
  private:
   // Sloped edges from a with extent (dx, dy): with level = (y - ay) * dx,

@@ -109,7 +109,7 @@ void fill_outline(Canvas& canvas, const Outline& outline, Color color) {
   const OutlineScanner scanner(outline, extent.xlo, extent.xhi, extent.first, extent.last);
   const CentredRuns centred(extent);
   const auto run_on = [&](double y) -> std::optional<RunEnds> {
-    const ScanlineInside inside = scanner.on_scanline(y);
+    const ScanlineInside inside = scanner.on_scanline(static_cast<int>(y));  // y is whole
     if (inside.is_empty()) return std::nullopt;
     // find_interior's first candidate is the centre; most scanlines hold it.
     bool doubtful = false;

@@ -52,7 +52,7 @@ TEST(ScanlineInside, AnswersExactlyAsIsInside) {
     const OutlineScanner scanner(outline, e.xlo, e.xhi, e.first, e.last);
     for (int r = e.first; r <= e.last; r += 2) {
       const double y = r;
-      const ScanlineInside inside = scanner.on_scanline(y);
+      const ScanlineInside inside = scanner.on_scanline(r);
       for (const double x : questions(outline, e, y, rng)) {
         ++asked;
         const bool exact = is_inside(outline, {x, y});
@@ -81,11 +81,11 @@ TEST(ScanlineInside, OutOfRangeOutlinesFallBackToIsInside) {
       {{0, 0}, {0, 10}, {10, 10}, {10, 0}},           // flat top and bottom edges
   };
   for (const Outline& outline : odd) {
-    for (const double y : {-1.0, 0.0, 5.0, 10.0, 11.0}) {
+    for (const int y : {-1, 0, 5, 10, 11, 12}) {
       const OutlineScanner scanner(outline, -20.0, 20.0, -1, 11);
       const ScanlineInside inside = scanner.on_scanline(y);
       for (const double x : {-1e121, -15.0, 0.0, 1e-300, 5.0, 10.0, 12.0}) {
-        EXPECT_EQ(inside(x), is_inside(outline, {x, y})) << x << ", " << y;
+        EXPECT_EQ(inside(x), is_inside(outline, {x, double(y)})) << x << ", " << y;
       }
     }
   }
