@@ -85,6 +85,8 @@ OutlineScanner::OutlineScanner(const Outline& outline, double xlo, double xhi, i
     holds_nothing_ = true;
     return;
   }
+  rising_.edges.reserve(n);
+  falling_.edges.reserve(n);
   const auto add = [this](Point a, Point b, bool strict) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     if (dy == 0.0) {

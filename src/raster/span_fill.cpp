@@ -41,11 +41,19 @@ class CentredRuns {
  public:
   explicit CentredRuns(const OutlineExtent& extent)
       : centre_(midpoint(extent.xlo, extent.xhi)) {
+    // A bisection of an interval w wide tests fewer than 4w candidates. Wider
+    // outlines than any drawing has are left to the searches themselves.
+    const double width = extent.xhi - extent.xlo;
+    if (!(width <= kLargestTreeWidth)) return;
+    left_.reserve(static_cast<std::size_t>(2.0 * width) + 1);
+    right_.reserve(static_cast<std::size_t>(2.0 * width) + 1);
     append_candidates(extent.xlo, centre_, left_);
     append_candidates(centre_, extent.xhi, right_);
+    available_ = true;
   }
 
   double centre() const { return centre_; }
+  bool available() const { return available_; }
 
   // The run's ends from the centre, or nothing where a question was
   // doubtful. `inside` offers guess() and estimates of the run's ends.
@@ -83,8 +91,11 @@ class CentredRuns {
     return k;
   }
 
+  static constexpr double kLargestTreeWidth = 4.0 * kCanvasSize;
+
   double centre_;
   std::vector<double> left_, right_;
+  bool available_ = false;
 };
 
 }  // namespace
@@ -113,7 +124,8 @@ void fill_outline(Canvas& canvas, const Outline& outline, Color color) {
     if (inside.is_empty()) return std::nullopt;
     // find_interior's first candidate is the centre; most scanlines hold it.
     bool doubtful = false;
-    if (!is_narrow(extent.xlo, extent.xhi) && inside.guess(centred.centre(), doubtful)) {
+    if (centred.available() && !is_narrow(extent.xlo, extent.xhi) &&
+        inside.guess(centred.centre(), doubtful)) {
       if (const std::optional<RunEnds> run = centred.ends(inside)) return run;
     }
     const std::optional<double> m = guessed_first(
