@@ -22,7 +22,9 @@ void BM_Run(benchmark::State& state) {
   std::fclose(null);
 }
 BENCHMARK(BM_Run<run>)->Name("BM_Run")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Run<straightforward::run>)->Name("BM_RunStraightforward")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Run<straightforward::run>)
+    ->Name("BM_RunStraightforward")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bloomtile

@@ -31,7 +31,6 @@ int main() {
   std::mt19937_64 engine = seeded_engine();
   // The top 53 bits as a fraction: uniform in [0, 1) and never 1.0, unlike
   // the standard distributions, whose output also differs between libraries.
-  return bloomtile::run(stdout, [&engine] {
-    return static_cast<double>(engine() >> 11) * 0x1.0p-53;
-  });
+  return bloomtile::run(stdout,
+                        [&engine] { return static_cast<double>(engine() >> 11) * 0x1.0p-53; });
 }

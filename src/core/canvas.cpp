@@ -7,8 +7,7 @@
 
 namespace bloomtile {
 
-Canvas::Canvas()
-    : indices_(static_cast<std::size_t>(kCanvasSize) * kCanvasSize, std::uint8_t{0}) {
+Canvas::Canvas() : indices_(static_cast<std::size_t>(kCanvasSize) * kCanvasSize, std::uint8_t{0}) {
   palette_[0] = kBackgroundColor;
   palette_size_ = 1;
 }
@@ -27,7 +26,8 @@ std::uint8_t Canvas::index_of(Color color) {
 
 void Canvas::write_run(int row, int first, int end, Color color) {
   if (first >= end) return;
-  std::memset(&indices_[offset(row, first)], index_of(color), static_cast<std::size_t>(end - first));
+  std::memset(&indices_[offset(row, first)], index_of(color),
+              static_cast<std::size_t>(end - first));
 }
 
 // Equal when every sample has the same colour, however the palettes differ.

@@ -6,7 +6,7 @@ namespace bloomtile {
 
 inline constexpr int kOutputSize = 300;  // output pixels along each side
 inline constexpr int kSupersample = 4;   // canvas samples per output pixel, per axis
-inline constexpr double kSupersampleScale = kSupersample;  // the same factor as a double
+inline constexpr double kSupersampleScale = kSupersample;       // the same factor as a double
 inline constexpr int kCanvasSize = kOutputSize * kSupersample;  // 1200 samples per side
 inline constexpr int kSamplesPerPixel = kSupersample * kSupersample;
 

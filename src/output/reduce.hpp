@@ -16,7 +16,9 @@ struct PixelSums {
   using Cells = std::vector<Color, LargePageAllocator<Color>>;
   Cells cells = Cells(kOutputSize * kOutputSize);  // row-major
 
-  Color at(int row, int column) const { return cells[static_cast<std::size_t>(row * kOutputSize + column)]; }
+  Color at(int row, int column) const {
+    return cells[static_cast<std::size_t>(row * kOutputSize + column)];
+  }
 };
 
 inline Color add_colors(Color a, Color b) {

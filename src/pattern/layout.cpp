@@ -46,10 +46,10 @@ double jittered_mean(const std::array<double, 4>& values, const RandomSource& ne
 }
 
 Point jittered_centre(const std::array<Point, 4>& corners, const RandomSource& next_uniform) {
-  const double y = jittered_mean({corners[0].y, corners[1].y, corners[2].y, corners[3].y},
-                                 next_uniform);
-  const double x = jittered_mean({corners[0].x, corners[1].x, corners[2].x, corners[3].x},
-                                 next_uniform);
+  const double y =
+      jittered_mean({corners[0].y, corners[1].y, corners[2].y, corners[3].y}, next_uniform);
+  const double x =
+      jittered_mean({corners[0].x, corners[1].x, corners[2].x, corners[3].x}, next_uniform);
   return {x, y};
 }
 
@@ -95,10 +95,10 @@ void place_motifs(const Motif& motif, const PointGrid& grid, const RandomSource&
 void draw_pattern(const FillOutlines& fill, const RandomSource& next_uniform) {
   const PointGrid lattice = build_lattice(next_uniform);
   const PointGrid centres = build_centres(lattice, next_uniform);
-  place_motifs([&fill](double x, double y, double a) { draw_large_flower(fill, x, y, a); },
-               lattice, next_uniform);
-  place_motifs([&fill](double x, double y, double a) { draw_small_flower(fill, x, y, a); },
-               centres, next_uniform);
+  place_motifs([&fill](double x, double y, double a) { draw_large_flower(fill, x, y, a); }, lattice,
+               next_uniform);
+  place_motifs([&fill](double x, double y, double a) { draw_small_flower(fill, x, y, a); }, centres,
+               next_uniform);
 }
 
 }  // namespace bloomtile

@@ -37,7 +37,8 @@ Outline petal(const ControlPoints& scaled, double cx, double cy, double deg) {
 }
 
 void draw_disc(const FillOutlines& fill, double x, double y, double radius_px, Color color) {
-  const Outline disc[] = {translate_points(ring_points(radius_px * kSupersampleScale, kDiscPoints), x, y)};
+  const Outline disc[] = {
+      translate_points(ring_points(radius_px * kSupersampleScale, kDiscPoints), x, y)};
   fill(disc, color);
 }
 

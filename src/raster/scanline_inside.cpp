@@ -72,8 +72,7 @@ std::vector<double> OutlineScanner::largest_thresholds(const Sloped& edges) cons
   return largest_by_bands(edges, first_, last_);
 }
 
-OutlineScanner::OutlineScanner(const Outline& outline, double xlo, double xhi, int first,
-                               int last)
+OutlineScanner::OutlineScanner(const Outline& outline, double xlo, double xhi, int first, int last)
     : outline_(&outline), first_(first), last_(last), xlo_(xlo), xhi_(xhi) {
   rising_.lowest = xlo - 1.0;
   rising_.highest = xhi + 1.0;

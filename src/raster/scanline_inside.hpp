@@ -32,7 +32,8 @@ class ScanlineInside {
   bool operator()(double x) const {
     bool doubtful = false;
     const bool in = guess(x, doubtful);
-    if (!doubtful) [[likely]] return in;
+    if (!doubtful) [[likely]]
+      return in;
     return is_inside(*outline_, {x, y_});
   }
 
@@ -119,9 +120,7 @@ class OutlineScanner {
   struct Sloped {
     struct Edge {
       double ay, dx, signed_inverse_dy, signed_ax;
-      double raw_threshold(int y) const {
-        return signed_ax + ((y - ay) * dx) * signed_inverse_dy;
-      }
+      double raw_threshold(int y) const { return signed_ax + ((y - ay) * dx) * signed_inverse_dy; }
     };
     std::vector<Edge> edges;
     double sign = 1.0;

@@ -39,8 +39,7 @@ void append_candidates(double lo, double hi, std::vector<double>& out) {
 // questions instead of a dozen.
 class CentredRuns {
  public:
-  explicit CentredRuns(const OutlineExtent& extent)
-      : centre_(midpoint(extent.xlo, extent.xhi)) {
+  explicit CentredRuns(const OutlineExtent& extent) : centre_(midpoint(extent.xlo, extent.xhi)) {
     // A bisection of an interval w wide tests fewer than 4w candidates. Wider
     // outlines than any drawing has are left to the searches themselves.
     const double width = extent.xhi - extent.xlo;
@@ -63,8 +62,7 @@ class CentredRuns {
     const auto in = [&](double x) { return inside.guess(x, doubtful); };
     // Right: the last inside candidate of right_. Inside candidates come
     // first, since the run is one interval holding the centre.
-    const std::size_t inside_right =
-        count_leading(right_, inside.estimated_right(), in);
+    const std::size_t inside_right = count_leading(right_, inside.estimated_right(), in);
     // Left: the first inside candidate of left_; inside ones come last.
     const std::size_t outside_left =
         count_leading(left_, inside.estimated_left(), [&](double x) { return !in(x); });
@@ -83,9 +81,11 @@ class CentredRuns {
                                    const Question& question) {
     const std::size_t n = candidates.size();
     if (n == 0) return 0;
-    const double step = n > 1 ? (candidates[n - 1] - candidates[0]) / static_cast<double>(n - 1) : 1.0;
+    const double step =
+        n > 1 ? (candidates[n - 1] - candidates[0]) / static_cast<double>(n - 1) : 1.0;
     const double place = (estimate - candidates[0]) / step + 1.0;
-    std::size_t k = place <= 0.0 ? 0 : (place >= static_cast<double>(n) ? n : static_cast<std::size_t>(place));
+    std::size_t k =
+        place <= 0.0 ? 0 : (place >= static_cast<double>(n) ? n : static_cast<std::size_t>(place));
     while (k < n && question(candidates[k])) ++k;
     while (k > 0 && !question(candidates[k - 1])) --k;
     return k;
@@ -134,9 +134,8 @@ void fill_outline(Canvas& canvas, const Outline& outline, Color color) {
     return guessed_first([&](const auto& q) { return find_ends(extent.xlo, *m, extent.xhi, q); },
                          inside);
   };
-  fill_scanlines(extent, run_on, [&](int row, int first, int end) {
-    canvas.write_run(row, first, end, color);
-  });
+  fill_scanlines(extent, run_on,
+                 [&](int row, int first, int end) { canvas.write_run(row, first, end, color); });
 }
 
 void fill_outlines(Canvas& canvas, std::span<const Outline> outlines, Color color) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -114,7 +114,8 @@ TEST_P(SameAsStraightforward, ImagesAreByteIdentical) {
   for (unsigned seed = 10 * GetParam(); seed < 10 * GetParam() + 10; ++seed) {
     const std::vector<double> draws = random_draws(1000 + seed);
     const std::string fast = capture_run(replay_source(draws)).image;
-    ASSERT_EQ(fast, straightforward_image(replay_source(draws))) << "draws from seed " << 1000 + seed;
+    ASSERT_EQ(fast, straightforward_image(replay_source(draws)))
+        << "draws from seed " << 1000 + seed;
   }
 }
 

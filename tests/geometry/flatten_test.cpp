@@ -12,7 +12,8 @@ TEST(FlattenCoordinate, LinearCurveGivesEndThenExactSteps) {
   const std::vector<double> flat = flatten_coordinate(e);
   ASSERT_EQ(flat.size(), 65u);
   EXPECT_EQ(flat[0], 3.0);
-  for (int k = 0; k < 64; ++k) EXPECT_EQ(flat[static_cast<std::size_t>(k) + 1], 3.0 * k / 64.0) << k;
+  for (int k = 0; k < 64; ++k)
+    EXPECT_EQ(flat[static_cast<std::size_t>(k) + 1], 3.0 * k / 64.0) << k;
   EXPECT_EQ(flat[2], 0.046875);
   EXPECT_EQ(flat[64], 2.953125);
 }

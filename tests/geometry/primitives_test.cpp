@@ -23,18 +23,15 @@ TEST_P(WrapIndex, TruncatesThenWraps) { EXPECT_EQ(wrap_index(GetParam().v), GetP
 
 INSTANTIATE_TEST_SUITE_P(
     Values, WrapIndex,
-    ::testing::Values(WrapCase{"Zero", 0.0, 0}, WrapCase{"PositiveFraction", 0.7, 0},
-                      WrapCase{"NegativeHalfStaysInColumnZero", -0.5, 0},
-                      WrapCase{"JustAboveMinusOne", -0.999, 0},
-                      WrapCase{"MinusOne", -1.0, 1199}, WrapCase{"MinusOneAndAHalf", -1.5, 1199},
-                      WrapCase{"MinusThreePointSeven", -3.7, 1197},
-                      WrapCase{"NearlyMinusAPeriod", -1199.5, 1},
-                      WrapCase{"MinusAPeriod", -1200.0, 0},
-                      WrapCase{"JustPastMinusAPeriod", -1200.5, 0},
-                      WrapCase{"LastColumn", 1199.0, 1199},
-                      WrapCase{"JustBelowAPeriod", 1199.9999, 1199},
-                      WrapCase{"APeriod", 1200.0, 0}, WrapCase{"TwoPeriods", 2400.0, 0},
-                      WrapCase{"PastTheRightBorder", 1204.8, 4}),
+    ::testing::Values(
+        WrapCase{"Zero", 0.0, 0}, WrapCase{"PositiveFraction", 0.7, 0},
+        WrapCase{"NegativeHalfStaysInColumnZero", -0.5, 0},
+        WrapCase{"JustAboveMinusOne", -0.999, 0}, WrapCase{"MinusOne", -1.0, 1199},
+        WrapCase{"MinusOneAndAHalf", -1.5, 1199}, WrapCase{"MinusThreePointSeven", -3.7, 1197},
+        WrapCase{"NearlyMinusAPeriod", -1199.5, 1}, WrapCase{"MinusAPeriod", -1200.0, 0},
+        WrapCase{"JustPastMinusAPeriod", -1200.5, 0}, WrapCase{"LastColumn", 1199.0, 1199},
+        WrapCase{"JustBelowAPeriod", 1199.9999, 1199}, WrapCase{"APeriod", 1200.0, 0},
+        WrapCase{"TwoPeriods", 2400.0, 0}, WrapCase{"PastTheRightBorder", 1204.8, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IsNarrow, IsStrictAndOrderSensitive) {
@@ -44,9 +41,7 @@ TEST(IsNarrow, IsStrictAndOrderSensitive) {
   EXPECT_TRUE(is_narrow(kInf, -kInf));
 }
 
-TEST(Midpoint, HalvesTheSum) {
-  EXPECT_EQ(midpoint(10.3, 20.7), 15.5);
-}
+TEST(Midpoint, HalvesTheSum) { EXPECT_EQ(midpoint(10.3, 20.7), 15.5); }
 
 TEST(ValueBounds, GivesMinimumThenMaximum) {
   EXPECT_EQ(value_bounds({}), std::make_pair(kInf, -kInf));
@@ -89,8 +84,7 @@ TEST(RotatePoint, TurnsClockwiseAsDisplayed) {
 TEST(TranslatePoints, MovesEveryPointInOrder) {
   EXPECT_TRUE(translate_points({}, 1.0, 2.0).empty());
   const std::vector<Point> points{{1, 1}, {-2, 0}, {0, 5}};
-  EXPECT_EQ(translate_points(points, 10.0, -1.0),
-            (std::vector<Point>{{11, 0}, {8, -1}, {10, 4}}));
+  EXPECT_EQ(translate_points(points, 10.0, -1.0), (std::vector<Point>{{11, 0}, {8, -1}, {10, 4}}));
 }
 
 TEST(ScalePoint, ConvertsOutputPixelsToSamples) {

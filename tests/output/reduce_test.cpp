@@ -16,8 +16,8 @@ TEST(ReduceCanvas, BackgroundCanvasSumsToSixteenBackgroundSamples) {
 
 TEST(ReduceCanvas, EachSampleCountsOnceInItsOwnBlock) {
   Canvas canvas;
-  canvas.write_run(0, 0, 1, kBlack);            // first sample of pixel (0, 0)
-  canvas.write_run(1199, 1199, 1200, kBlack);   // last sample of pixel (299, 299)
+  canvas.write_run(0, 0, 1, kBlack);                // first sample of pixel (0, 0)
+  canvas.write_run(1199, 1199, 1200, kBlack);       // last sample of pixel (299, 299)
   canvas.write_run(6, 4, 8, Color{255, 255, 255});  // row 2 of the block of pixel (1, 1)
   for (int row = 4; row < 8; ++row) canvas.write_run(row, 1196, 1200, Color{255, 255, 255});
   const PixelSums sums = reduce_canvas(canvas);

@@ -34,29 +34,28 @@ TEST_P(ConstantDraws, GiveTheNominalLayoutMovedByOneJitter) {
 // cells take the missing corners from the next period of the canvas.
 INSTANTIATE_TEST_SUITE_P(
     Layout, ConstantDraws,
-    ::testing::Values(
-        ConstantCase{"HalfGivesNoJitter",
-                     0.5,
-                     0.0,
-                     {{{{{0, 0}, {300, 0}, {600, 0}, {900, 0}}},
-                       {{{0, 300}, {300, 300}, {600, 300}, {900, 300}}},
-                       {{{0, 600}, {300, 600}, {600, 600}, {900, 600}}},
-                       {{{0, 900}, {300, 900}, {600, 900}, {900, 900}}}}},
-                     {{{{{1050, 1050}, {150, 1050}, {450, 1050}, {750, 1050}}},
-                       {{{1050, 150}, {150, 150}, {450, 150}, {750, 150}}},
-                       {{{1050, 450}, {150, 450}, {450, 450}, {750, 450}}},
-                       {{{1050, 750}, {150, 750}, {450, 750}, {750, 750}}}}}},
-        ConstantCase{"ZeroGivesTheLeastJitter",
-                     0.0,
-                     -60.0,
-                     {{{{{-120, -60}, {180, -60}, {480, -60}, {780, -60}}},
-                       {{{-120, 240}, {180, 240}, {480, 240}, {780, 240}}},
-                       {{{-120, 540}, {180, 540}, {480, 540}, {780, 540}}},
-                       {{{-120, 840}, {180, 840}, {480, 840}, {780, 840}}}}},
-                     {{{{{870, 930}, {-30, 930}, {270, 930}, {570, 930}}},
-                       {{{870, 30}, {-30, 30}, {270, 30}, {570, 30}}},
-                       {{{870, 330}, {-30, 330}, {270, 330}, {570, 330}}},
-                       {{{870, 630}, {-30, 630}, {270, 630}, {570, 630}}}}}}),
+    ::testing::Values(ConstantCase{"HalfGivesNoJitter",
+                                   0.5,
+                                   0.0,
+                                   {{{{{0, 0}, {300, 0}, {600, 0}, {900, 0}}},
+                                     {{{0, 300}, {300, 300}, {600, 300}, {900, 300}}},
+                                     {{{0, 600}, {300, 600}, {600, 600}, {900, 600}}},
+                                     {{{0, 900}, {300, 900}, {600, 900}, {900, 900}}}}},
+                                   {{{{{1050, 1050}, {150, 1050}, {450, 1050}, {750, 1050}}},
+                                     {{{1050, 150}, {150, 150}, {450, 150}, {750, 150}}},
+                                     {{{1050, 450}, {150, 450}, {450, 450}, {750, 450}}},
+                                     {{{1050, 750}, {150, 750}, {450, 750}, {750, 750}}}}}},
+                      ConstantCase{"ZeroGivesTheLeastJitter",
+                                   0.0,
+                                   -60.0,
+                                   {{{{{-120, -60}, {180, -60}, {480, -60}, {780, -60}}},
+                                     {{{-120, 240}, {180, 240}, {480, 240}, {780, 240}}},
+                                     {{{-120, 540}, {180, 540}, {480, 540}, {780, 540}}},
+                                     {{{-120, 840}, {180, 840}, {480, 840}, {780, 840}}}}},
+                                   {{{{{870, 930}, {-30, 930}, {270, 930}, {570, 930}}},
+                                     {{{870, 30}, {-30, 30}, {270, 30}, {570, 30}}},
+                                     {{{870, 330}, {-30, 330}, {270, 330}, {570, 330}}},
+                                     {{{870, 630}, {-30, 630}, {270, 630}, {570, 630}}}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Jitter, SpansMinusSixtyToSixty) {
@@ -74,8 +73,8 @@ TEST(Layout, DrawsAreConsumedInTheTabledOrder) {
   EXPECT_EQ(count, 36);
   // Lattice point (1, 2): shift is draw 10, y jitter draw 15, x jitter draw 16.
   EXPECT_EQ(draw_number(lattice[1][2].y - 300.0), 15.0);
-  EXPECT_EQ(lattice[1][2].x, (jitter(constant_source(16 / 128.0)) +
-                              jitter(constant_source(10 / 128.0))) + 600.0);
+  EXPECT_EQ(lattice[1][2].x,
+            (jitter(constant_source(16 / 128.0)) + jitter(constant_source(10 / 128.0))) + 600.0);
 
   const PointGrid centres = build_centres(lattice, numbered);
   EXPECT_EQ(count, 68);
@@ -93,8 +92,8 @@ TEST(Layout, DrawsAreConsumedInTheTabledOrder) {
   place_motifs(record, centres, numbered);
   EXPECT_EQ(count, 100);
   ASSERT_EQ(angles.size(), 32u);
-  EXPECT_EQ(angles[0], 69 / 128.0 * 360.0);   // large flower (0, 0)
-  EXPECT_EQ(angles[6], 75 / 128.0 * 360.0);   // large flower (1, 2)
+  EXPECT_EQ(angles[0], 69 / 128.0 * 360.0);    // large flower (0, 0)
+  EXPECT_EQ(angles[6], 75 / 128.0 * 360.0);    // large flower (1, 2)
   EXPECT_EQ(angles[31], 100 / 128.0 * 360.0);  // small flower (3, 3)
 }
 
@@ -104,8 +103,11 @@ TEST(PlaceMotifs, VisitsRowByRowAtTheGridsPoints) {
     for (std::size_t j = 0; j < 4; ++j) grid[i][j] = {double(j), double(10 * i)};
   }
   std::vector<Point> visited;
-  place_motifs([&](double x, double y, double) { visited.push_back({x, y}); }, grid,
-               constant_source(0.0));
+  place_motifs(
+      [&](double x, double y, double) {
+        visited.push_back({x, y});
+      },
+      grid, constant_source(0.0));
   ASSERT_EQ(visited.size(), 16u);
   EXPECT_EQ(visited[1], (Point{1, 0}));
   EXPECT_EQ(visited[4], (Point{0, 10}));

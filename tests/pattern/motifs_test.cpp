@@ -67,25 +67,32 @@ struct Fill {
 
 std::vector<Fill> fills_of(void (*motif)(const FillOutlines&, double, double, double)) {
   std::vector<Fill> fills;
-  motif([&](std::span<const Outline> outlines, Color color) {
-    fills.push_back({outlines.size(), outlines.front().size(), color});
-  }, 600.0, 600.0, 45.0);
+  motif(
+      [&](std::span<const Outline> outlines, Color color) {
+        fills.push_back({outlines.size(), outlines.front().size(), color});
+      },
+      600.0, 600.0, 45.0);
   return fills;
 }
 
 TEST(Motifs, PentagonThenBlackRimsThenPetalsThenDiscs) {
-  EXPECT_EQ(fills_of(draw_large_flower),
-            (std::vector<Fill>{{1, 5, kLargePetalColor}, {5, 65, kBlack}, {5, 65, kLargePetalColor},
-                               {1, 10, kBlack}, {1, 10, kLargeDiscColor}}));
-  EXPECT_EQ(fills_of(draw_small_flower),
-            (std::vector<Fill>{{1, 5, kSmallPetalColor}, {5, 65, kBlack}, {5, 65, kSmallPetalColor}}));
+  EXPECT_EQ(fills_of(draw_large_flower), (std::vector<Fill>{{1, 5, kLargePetalColor},
+                                                            {5, 65, kBlack},
+                                                            {5, 65, kLargePetalColor},
+                                                            {1, 10, kBlack},
+                                                            {1, 10, kLargeDiscColor}}));
+  EXPECT_EQ(
+      fills_of(draw_small_flower),
+      (std::vector<Fill>{{1, 5, kSmallPetalColor}, {5, 65, kBlack}, {5, 65, kSmallPetalColor}}));
 }
 
 TEST(Motifs, CentrePentagonJoinsTheFillPetalsFirstVertices) {
   std::vector<Outline> pentagons;
-  draw_flower([&](std::span<const Outline> outlines,
-                  Color) { if (outlines.size() == 1) pentagons.push_back(outlines.front()); },
-              kLargeOutlinePetal, kLargeFillPetal, kLargePetalColor, 10.0, 20.0, 7.0);
+  draw_flower(
+      [&](std::span<const Outline> outlines, Color) {
+        if (outlines.size() == 1) pentagons.push_back(outlines.front());
+      },
+      kLargeOutlinePetal, kLargeFillPetal, kLargePetalColor, 10.0, 20.0, 7.0);
   const std::vector<Outline> petals = petal_outlines(10.0, 20.0, 7.0, kLargeFillPetal);
   ASSERT_EQ(pentagons.size(), 1u);
   ASSERT_EQ(pentagons[0].size(), 5u);

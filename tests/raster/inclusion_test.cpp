@@ -54,10 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
                       InsideCase{"InnerVertexB", &kSquareFromBottomLeft, {10, 0}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Degenerate, IsInside,
-    ::testing::Values(InsideCase{"ReversedSquareHoldsNothing", &kReversedSquare, {5, 5}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Degenerate, IsInside,
+                         ::testing::Values(InsideCase{
+                             "ReversedSquareHoldsNothing", &kReversedSquare, {5, 5}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     NotchedSquare, IsInside,

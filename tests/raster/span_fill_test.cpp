@@ -90,42 +90,42 @@ TEST_P(FillOutline, WritesExactlyTheseCells) {
 
 // Squares are listed counter-clockwise as displayed: top left, bottom left,
 // bottom right, top right.
-INSTANTIATE_TEST_SUITE_P(
-    Squares, FillOutline,
-    ::testing::Values(
-        // Cell 20 is partly covered but is the run's right end, left out.
-        FillCase{"PlainSquareLeavesOutTheRightEndCell",
-                 {{10.3, 10.3}, {10.3, 20.7}, {20.7, 20.7}, {20.7, 10.3}},
-                 rows_of({11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, 10, 19)},
-        FillCase{"ReversedSquareWritesNothing",
-                 {{20.7, 10.3}, {20.7, 20.7}, {10.3, 20.7}, {10.3, 10.3}},
-                 {}},
-        FillCase{"ThinSquareHasEqualEndsAndWritesNothing",
-                 {{50.1, 5.0}, {50.1, 9.0}, {50.9, 9.0}, {50.9, 5.0}},
-                 {}},
-        FillCase{"AcrossTheLeftBorder",
-                 {{-5.5, 10.3}, {-5.5, 12.7}, {5.2, 12.7}, {5.2, 10.3}},
-                 {{11, 0, 4}, {11, 1195, 1199}, {12, 0, 4}, {12, 1195, 1199}}},
-        // A wrapped run includes its right end cell: eleven cells, not ten.
-        FillCase{"AcrossTheRightBorderIncludesTheRightEnd",
-                 {{1194.5, 10.3}, {1194.5, 12.7}, {1205.2, 12.7}, {1205.2, 10.3}},
-                 {{11, 0, 4}, {11, 1194, 1199}, {12, 0, 4}, {12, 1194, 1199}}},
-        FillCase{"InTheMiddle",
-                 {{594.5, 10.3}, {594.5, 12.7}, {605.2, 12.7}, {605.2, 10.3}},
-                 rows_of({11, 12}, 594, 603)},
-        FillCase{"AcrossTheTopBorder",
-                 {{100.2, -3.4}, {100.2, 2.6}, {110.9, 2.6}, {110.9, -3.4}},
-                 rows_of({0, 1, 2, 1197, 1198, 1199}, 100, 109)},
-        FillCase{"LeftEndBetweenMinusOneAndZeroDoesNotWrap",
-                 {{-0.4, 10.3}, {-0.4, 11.7}, {10.2, 11.7}, {10.2, 10.3}},
-                 rows_of({11}, 0, 8)},
-        FillCase{"RightEndBetweenMinusOneAndZeroMapsToCellZero",
-                 {{-5.3, 10.3}, {-5.3, 11.7}, {-0.2, 11.7}, {-0.2, 10.3}},
-                 {{11, 0, 0}, {11, 1196, 1199}}},
-        FillCase{"WiderThanTheCanvasIsNotDetected",
-                 {{0.3, 10.3}, {0.3, 11.7}, {1300.7, 11.7}, {1300.7, 10.3}},
-                 rows_of({11}, 0, 99)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Squares, FillOutline,
+                         ::testing::Values(
+                             // Cell 20 is partly covered but is the run's right end, left out.
+                             FillCase{"PlainSquareLeavesOutTheRightEndCell",
+                                      {{10.3, 10.3}, {10.3, 20.7}, {20.7, 20.7}, {20.7, 10.3}},
+                                      rows_of({11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, 10, 19)},
+                             FillCase{"ReversedSquareWritesNothing",
+                                      {{20.7, 10.3}, {20.7, 20.7}, {10.3, 20.7}, {10.3, 10.3}},
+                                      {}},
+                             FillCase{"ThinSquareHasEqualEndsAndWritesNothing",
+                                      {{50.1, 5.0}, {50.1, 9.0}, {50.9, 9.0}, {50.9, 5.0}},
+                                      {}},
+                             FillCase{"AcrossTheLeftBorder",
+                                      {{-5.5, 10.3}, {-5.5, 12.7}, {5.2, 12.7}, {5.2, 10.3}},
+                                      {{11, 0, 4}, {11, 1195, 1199}, {12, 0, 4}, {12, 1195, 1199}}},
+                             // A wrapped run includes its right end cell: eleven cells, not ten.
+                             FillCase{
+                                 "AcrossTheRightBorderIncludesTheRightEnd",
+                                 {{1194.5, 10.3}, {1194.5, 12.7}, {1205.2, 12.7}, {1205.2, 10.3}},
+                                 {{11, 0, 4}, {11, 1194, 1199}, {12, 0, 4}, {12, 1194, 1199}}},
+                             FillCase{"InTheMiddle",
+                                      {{594.5, 10.3}, {594.5, 12.7}, {605.2, 12.7}, {605.2, 10.3}},
+                                      rows_of({11, 12}, 594, 603)},
+                             FillCase{"AcrossTheTopBorder",
+                                      {{100.2, -3.4}, {100.2, 2.6}, {110.9, 2.6}, {110.9, -3.4}},
+                                      rows_of({0, 1, 2, 1197, 1198, 1199}, 100, 109)},
+                             FillCase{"LeftEndBetweenMinusOneAndZeroDoesNotWrap",
+                                      {{-0.4, 10.3}, {-0.4, 11.7}, {10.2, 11.7}, {10.2, 10.3}},
+                                      rows_of({11}, 0, 8)},
+                             FillCase{"RightEndBetweenMinusOneAndZeroMapsToCellZero",
+                                      {{-5.3, 10.3}, {-5.3, 11.7}, {-0.2, 11.7}, {-0.2, 10.3}},
+                                      {{11, 0, 0}, {11, 1196, 1199}}},
+                             FillCase{"WiderThanTheCanvasIsNotDetected",
+                                      {{0.3, 10.3}, {0.3, 11.7}, {1300.7, 11.7}, {1300.7, 10.3}},
+                                      rows_of({11}, 0, 99)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Degenerate, FillOutline,

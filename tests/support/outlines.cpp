@@ -32,8 +32,8 @@ Outline ellipse_polygon(std::mt19937_64& rng, Point centre, double rx, double ry
 std::vector<Outline> assorted_outlines(unsigned seed, int count) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  const ControlPoints* const tables[] = {&kLargeOutlinePetal, &kLargeFillPetal,
-                                         &kSmallOutlinePetal, &kSmallFillPetal};
+  const ControlPoints* const tables[] = {&kLargeOutlinePetal, &kLargeFillPetal, &kSmallOutlinePetal,
+                                         &kSmallFillPetal};
   std::vector<Outline> outlines;
   while (static_cast<int>(outlines.size()) < count) {
     // Centres anywhere from a little before the canvas to a little past it,
@@ -43,8 +43,8 @@ std::vector<Outline> assorted_outlines(unsigned seed, int count) {
     Outline outline;
     switch (static_cast<int>(unit(rng) * 7.0)) {
       case 0:  // large
-        outline = ellipse_polygon(rng, centre, 20.0 + unit(rng) * 600.0,
-                                  20.0 + unit(rng) * 600.0, n);
+        outline =
+            ellipse_polygon(rng, centre, 20.0 + unit(rng) * 600.0, 20.0 + unit(rng) * 600.0, n);
         break;
       case 1:  // tiny
         outline = ellipse_polygon(rng, centre, unit(rng) * 1.5, unit(rng) * 1.5, n);
@@ -65,12 +65,13 @@ std::vector<Outline> assorted_outlines(unsigned seed, int count) {
         outline = translate_points(ring_points(20.0, 10), centre.x, centre.y);
         break;
       default:  // axis-aligned rectangle with fractional corners
-        {
-          const double w = unit(rng) * 60.0, h = unit(rng) * 60.0;
-          outline = {{centre.x, centre.y}, {centre.x, centre.y + h},
-                     {centre.x + w, centre.y + h}, {centre.x + w, centre.y}};
-        }
-        break;
+      {
+        const double w = unit(rng) * 60.0, h = unit(rng) * 60.0;
+        outline = {{centre.x, centre.y},
+                   {centre.x, centre.y + h},
+                   {centre.x + w, centre.y + h},
+                   {centre.x + w, centre.y}};
+      } break;
     }
     outlines.push_back(outline);
     std::reverse(outline.begin(), outline.end());

@@ -18,8 +18,9 @@ RowCanvas make_canvas() {
 void fill_outline(RowCanvas& canvas, const Outline& outline, Color color) {
   const OutlineExtent extent = outline_extent(outline);
   const auto run_on = [&](double y) {
-    return find_run(extent.xlo, extent.xhi,
-                    [&outline, y](double x) { return is_inside(outline, {x, y}); });
+    return find_run(extent.xlo, extent.xhi, [&outline, y](double x) {
+      return is_inside(outline, {x, y});
+    });
   };
   fill_scanlines(extent, run_on, [&](int row, int first, int end) {
     for (int column = first; column < end; ++column) {
