@@ -66,10 +66,72 @@ std::vector<double> largest_by_bands(const Edges& edges, int first, int last) {
   return largest;
 }
 
+// Whether the outline is, for certain, strictly convex and counter-clockwise
+// as displayed: every turn is to the same side by far more than the rounding
+// of its cross product, and the edges' directions go round exactly once, as
+// dx and dy each change sign exactly twice (a computed difference has the
+// sign of the exact one).
+bool is_clearly_convex(const Outline& outline) {
+  const std::size_t n = outline.size();
+  if (n < 3) return false;
+  std::vector<Point> edges(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point a = outline[i], b = outline[i + 1 < n ? i + 1 : 0];
+    edges[i] = {b.x - a.x, b.y - a.y};
+  }
+  // The last nonzero dx and dy before the first edge, going round.
+  Point last{0.0, 0.0};
+  for (std::size_t i = n; i-- > 0 && last.x == 0.0;) last.x = edges[i].x;
+  for (std::size_t i = n; i-- > 0 && last.y == 0.0;) last.y = edges[i].y;
+  int dx_changes = 0, dy_changes = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point e = edges[i], f = edges[i + 1 < n ? i + 1 : 0];
+    const double left = e.x * f.y, right = e.y * f.x;
+    if (!(left - right < -1e-12 * (std::abs(left) + std::abs(right)))) return false;
+    if (e.x != 0.0) {
+      dx_changes += last.x != 0.0 && (e.x > 0.0) != (last.x > 0.0);
+      last.x = e.x;
+    }
+    if (e.y != 0.0) {
+      dy_changes += last.y != 0.0 && (e.y > 0.0) != (last.y > 0.0);
+      last.y = e.y;
+    }
+  }
+  return dx_changes == 2 && dy_changes == 2;
+}
+
 }  // namespace
 
 std::vector<double> OutlineScanner::largest_thresholds(const Sloped& edges) const {
   return largest_by_bands(edges, first_, last_);
+}
+
+// For a convex outline. Every vertex lies on the accepted side of every edge,
+// so on a scanline within the outline's height the boundary point on the
+// edge whose height holds the scanline lies on or beyond every other edge's
+// line of the same kind. Its threshold is then within the estimates' error of
+// the largest, which is all the margin asks. Scanlines beyond the height, at
+// most two, take the largest over all edges.
+std::vector<double> OutlineScanner::spanning_thresholds(const Sloped& edges) const {
+  const std::size_t n = edges.edges.size();
+  std::vector<double> largest(static_cast<std::size_t>(last_ - first_ + 1));
+  std::vector<std::size_t> by_height(n);
+  for (std::size_t i = 0; i < n; ++i) by_height[i] = i;
+  std::sort(by_height.begin(), by_height.end(),
+            [&](std::size_t a, std::size_t b) { return edges.top_y[a] < edges.top_y[b]; });
+  std::size_t k = 0;
+  for (int r = first_; r <= last_; ++r) {
+    double& value = largest[static_cast<std::size_t>(r - first_)];
+    const double y = r;
+    if (n == 0 || y < ylo_ || y > yhi_) {
+      value = -std::numeric_limits<double>::infinity();
+      for (std::size_t i = 0; i < n; ++i) value = std::max(value, edges.threshold(i, r));
+      continue;
+    }
+    while (k + 1 < n && y > edges.bottom_y[by_height[k]]) ++k;
+    value = edges.threshold(by_height[k], r);
+  }
+  return largest;
 }
 
 OutlineScanner::OutlineScanner(const Outline& outline, double xlo, double xhi, int first, int last)
@@ -92,13 +154,16 @@ OutlineScanner::OutlineScanner(const Outline& outline, double xlo, double xhi, i
       flat_.push_back({a.y, dx, strict});
     } else {
       if (std::abs(dy) < kSmallestSlopedDy) estimable_ = false;
-      (dy > 0.0 ? rising_ : falling_).add(a.x, a.y, dx, 1.0 / dy);
+      (dy > 0.0 ? rising_ : falling_).add(a, b, 1.0 / dy);
     }
   };
   for (std::size_t i = 0; i + 1 < n; ++i) add(outline[i], outline[i + 1], false);
   add(outline[n - 1], outline[0], true);
   double extent = 0.0;  // largest |x| of a vertex
+  ylo_ = yhi_ = outline[0].y;
   for (const Point& p : outline) {
+    ylo_ = std::min(ylo_, p.y);
+    yhi_ = std::max(yhi_, p.y);
     if (!(std::abs(p.x) < kLargestCoordinate && std::abs(p.y) < kLargestCoordinate)) {
       estimable_ = false;
     }
@@ -110,8 +175,13 @@ OutlineScanner::OutlineScanner(const Outline& outline, double xlo, double xhi, i
     return;
   }
   margin_ = kRelativeMargin * (1.0 + 4.0 * extent);
-  lowest_ = largest_thresholds(rising_);
-  highest_ = largest_thresholds(falling_);
+  if (is_clearly_convex(outline)) {
+    lowest_ = spanning_thresholds(rising_);
+    highest_ = spanning_thresholds(falling_);
+  } else {
+    lowest_ = largest_thresholds(rising_);
+    highest_ = largest_thresholds(falling_);
+  }
   for (double& h : highest_) h = -h;
 }
 

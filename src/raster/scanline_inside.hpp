@@ -123,10 +123,13 @@ class OutlineScanner {
       double raw_threshold(int y) const { return signed_ax + ((y - ay) * dx) * signed_inverse_dy; }
     };
     std::vector<Edge> edges;
+    std::vector<double> top_y, bottom_y;  // each edge's smaller and larger y
     double sign = 1.0;
     double lowest = 0.0, highest = 0.0;  // the clamp, negated with the thresholds
-    void add(double ax, double ay, double dx, double inverse_dy) {
-      edges.push_back({ay, dx, sign * inverse_dy, sign * ax});
+    void add(Point a, Point b, double inverse_dy) {
+      edges.push_back({a.y, b.x - a.x, sign * inverse_dy, sign * a.x});
+      top_y.push_back(std::min(a.y, b.y));
+      bottom_y.push_back(std::max(a.y, b.y));
     }
     double clamp(double t) const { return std::max(lowest, std::min(t, highest)); }
     double threshold(std::size_t i, int y) const { return clamp(edges[i].raw_threshold(y)); }
@@ -138,6 +141,7 @@ class OutlineScanner {
   };
 
   std::vector<double> largest_thresholds(const Sloped& edges) const;
+  std::vector<double> spanning_thresholds(const Sloped& edges) const;
 
   const Outline* outline_;
   int first_, last_;
@@ -147,6 +151,7 @@ class OutlineScanner {
   // falling one.
   std::vector<double> lowest_, highest_;
   double xlo_, xhi_;
+  double ylo_ = 0.0, yhi_ = 0.0;  // smallest and largest vertex y
   double margin_ = 0.0;
   // Fewer than two vertices: nothing is inside.
   bool holds_nothing_ = false;

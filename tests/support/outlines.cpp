@@ -41,7 +41,7 @@ std::vector<Outline> assorted_outlines(unsigned seed, int count) {
     const Point centre{unit(rng) * 1400.0 - 100.0, unit(rng) * 1400.0 - 100.0};
     const int n = 3 + static_cast<int>(unit(rng) * 40.0);
     Outline outline;
-    switch (static_cast<int>(unit(rng) * 7.0)) {
+    switch (static_cast<int>(unit(rng) * 8.0)) {
       case 0:  // large
         outline =
             ellipse_polygon(rng, centre, 20.0 + unit(rng) * 600.0, 20.0 + unit(rng) * 600.0, n);
@@ -64,6 +64,15 @@ std::vector<Outline> assorted_outlines(unsigned seed, int count) {
       case 5:  // a disc of the pattern
         outline = translate_points(ring_points(20.0, 10), centre.x, centre.y);
         break;
+      case 6: {  // not convex: a star, inside only where all its half-planes meet
+        outline = ellipse_polygon(rng, centre, 10.0 + unit(rng) * 100.0, 10.0 + unit(rng) * 100.0,
+                                  2 * (3 + n / 4));
+        for (std::size_t k = 0; k < outline.size(); k += 2) {
+          outline[k] = {centre.x + 0.4 * (outline[k].x - centre.x),
+                        centre.y + 0.4 * (outline[k].y - centre.y)};
+        }
+        break;
+      }
       default:  // axis-aligned rectangle with fractional corners
       {
         const double w = unit(rng) * 60.0, h = unit(rng) * 60.0;

@@ -7,11 +7,11 @@
 
 namespace bloomtile::testing {
 
-// Convex outlines of many kinds for comparing the fill's paths: regular-ish
-// polygons large and tiny, thin slivers, ones whose vertices sit on whole
-// scanlines, ones crossing every border of the canvas, the pattern's own
-// petals and discs, and each of them also in reverse order (which holds
-// nothing). The same seed gives the same outlines.
+// Outlines of many kinds for comparing the fill's paths: convex polygons
+// large and tiny, thin slivers, ones whose vertices sit on whole scanlines,
+// ones crossing every border of the canvas, the pattern's own petals and
+// discs, stars that are not convex, and each of them also in reverse order
+// (which holds nothing). The same seed gives the same outlines.
 std::vector<Outline> assorted_outlines(unsigned seed, int count);
 
 }  // namespace bloomtile::testing
