@@ -100,14 +100,8 @@ TEST(Run, FailureInTheFinalFlushIsAWriteFailure) {
 class SameAsStraightforward : public ::testing::TestWithParam<unsigned> {};
 
 std::string straightforward_image(const RandomSource& next_uniform) {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&data, &size);
-  EXPECT_EQ(straightforward::run(out, next_uniform), 0);
-  std::fclose(out);
-  std::string image(data, size);
-  std::free(data);
-  return image;
+  return testing::captured_output(
+      [&](std::FILE* out) { EXPECT_EQ(straightforward::run(out, next_uniform), 0); });
 }
 
 TEST_P(SameAsStraightforward, ImagesAreByteIdentical) {

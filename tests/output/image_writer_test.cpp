@@ -5,21 +5,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "support/capture.hpp"
 
 namespace bloomtile {
 namespace {
 
 std::string written(const PixelSums& sums) {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&data, &size);
-  EXPECT_FALSE(write_image(out, sums));
-  std::fclose(out);
-  std::string text(data, size);
-  std::free(data);
-  return text;
+  return testing::captured_output([&](std::FILE* out) { EXPECT_FALSE(write_image(out, sums)); });
 }
 
 std::string line(const std::string& image, int index) {

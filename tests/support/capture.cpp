@@ -12,7 +12,7 @@
 
 namespace bloomtile::testing {
 
-RunResult capture_run(const RandomSource& next_uniform) {
+std::string captured_output(const std::function<void(std::FILE*)>& write) {
   char* data = nullptr;
   std::size_t size = 0;
   std::FILE* out = open_memstream(&data, &size);
@@ -20,11 +20,16 @@ RunResult capture_run(const RandomSource& next_uniform) {
     ADD_FAILURE() << "open_memstream failed";
     return {};
   }
-  RunResult result;
-  result.status = run(out, next_uniform);
+  write(out);
   std::fclose(out);
-  result.image.assign(data, size);
+  std::string text(data, size);
   std::free(data);
+  return text;
+}
+
+RunResult capture_run(const RandomSource& next_uniform) {
+  RunResult result;
+  result.image = captured_output([&](std::FILE* out) { result.status = run(out, next_uniform); });
   return result;
 }
 
@@ -47,7 +52,7 @@ RandomSource replay_source(std::vector<double> draws) {
 std::vector<double> random_draws(unsigned seed, int count) {
   std::mt19937_64 engine(seed);
   std::vector<double> draws;
-  for (int i = 0; i < count; ++i) draws.push_back(static_cast<double>(engine() >> 11) * 0x1.0p-53);
+  for (int i = 0; i < count; ++i) draws.push_back(uniform_from_bits(engine()));
   return draws;
 }
 

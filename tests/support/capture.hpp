@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,9 @@
 #include "core/random_source.hpp"
 
 namespace bloomtile::testing {
+
+// Everything `write` wrote to the stream it was given.
+std::string captured_output(const std::function<void(std::FILE*)>& write);
 
 // Everything run() wrote, and its exit status.
 struct RunResult {
