@@ -102,10 +102,6 @@ bool is_clearly_convex(const Outline& outline) {
 
 }  // namespace
 
-std::vector<double> OutlineScanner::largest_thresholds(const Sloped& edges) const {
-  return largest_by_bands(edges, first_, last_);
-}
-
 // For a convex outline. Every vertex lies on the accepted side of every edge,
 // so on a scanline within the outline's height the boundary point on the
 // edge whose height holds the scanline lies on or beyond every other edge's
@@ -169,8 +165,7 @@ OutlineScanner::OutlineScanner(const Outline& outline, double xlo, double xhi, i
     }
     extent = std::max(extent, std::abs(p.x));
   }
-  if (!estimable_ || first > last || !(std::abs(first) < kLargestCoordinate) ||
-      !(std::abs(last) < kLargestCoordinate)) {
+  if (!estimable_ || first > last) {
     estimable_ = false;
     return;
   }
@@ -179,8 +174,8 @@ OutlineScanner::OutlineScanner(const Outline& outline, double xlo, double xhi, i
     lowest_ = spanning_thresholds(rising_);
     highest_ = spanning_thresholds(falling_);
   } else {
-    lowest_ = largest_thresholds(rising_);
-    highest_ = largest_thresholds(falling_);
+    lowest_ = largest_by_bands(rising_, first_, last_);
+    highest_ = largest_by_bands(falling_, first_, last_);
   }
   for (double& h : highest_) h = -h;
 }

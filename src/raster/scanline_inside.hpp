@@ -140,7 +140,6 @@ class OutlineScanner {
     bool strict;
   };
 
-  std::vector<double> largest_thresholds(const Sloped& edges) const;
   std::vector<double> spanning_thresholds(const Sloped& edges) const;
 
   const Outline* outline_;

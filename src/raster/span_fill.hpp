@@ -52,36 +52,29 @@ std::optional<double> find_interior(double lo, double hi, const Inside& inside) 
   return find_interior(mid, hi, inside);
 }
 
-// One halving of find_left_edge's interval (lo, hi), hi kept inside.
+// One halving of a bisection that keeps `inside_end` inside and
+// `outside_end` outside, whichever of the two is the lower end: the midpoint
+// becomes the end on its side. (a + b) / 2 is the same double either way round.
 template <class Inside>
-void step_toward_left_edge(double& lo, double& hi, const Inside& inside) {
-  const double mid = midpoint(lo, hi);
+void step_bisection(double& inside_end, double& outside_end, const Inside& inside) {
+  const double mid = midpoint(inside_end, outside_end);
   const bool in = inside(mid);
-  hi = detail::select(in, mid, hi);
-  lo = detail::select(in, lo, mid);
-}
-
-// One halving of find_right_edge's interval (lo, hi), lo kept inside.
-template <class Inside>
-void step_toward_right_edge(double& lo, double& hi, const Inside& inside) {
-  const double mid = midpoint(lo, hi);
-  const bool in = inside(mid);
-  lo = detail::select(in, mid, lo);
-  hi = detail::select(in, hi, mid);
+  inside_end = detail::select(in, mid, inside_end);
+  outside_end = detail::select(in, outside_end, mid);
 }
 
 // With hi inside: the last inside candidate, less than 0.5 right of where the
 // inside run begins (hi itself when the interval starts narrow).
 template <class Inside>
 double find_left_edge(double lo, double hi, const Inside& inside) {
-  while (!is_narrow(lo, hi)) step_toward_left_edge(lo, hi, inside);
+  while (!is_narrow(lo, hi)) step_bisection(hi, lo, inside);
   return hi;
 }
 
 // With lo inside: the mirror of find_left_edge.
 template <class Inside>
 double find_right_edge(double lo, double hi, const Inside& inside) {
-  while (!is_narrow(lo, hi)) step_toward_right_edge(lo, hi, inside);
+  while (!is_narrow(lo, hi)) step_bisection(lo, hi, inside);
   return lo;
 }
 
@@ -103,8 +96,8 @@ RunEnds find_ends(double xlo, double m, double xhi, const Inside& inside) {
     const bool left_open = !is_narrow(left_lo, left_hi);
     const bool right_open = !is_narrow(right_lo, right_hi);
     if (!left_open && !right_open) return {left_hi, right_lo};
-    if (right_open) step_toward_right_edge(right_lo, right_hi, inside);
-    if (left_open) step_toward_left_edge(left_lo, left_hi, inside);
+    if (right_open) step_bisection(right_lo, right_hi, inside);
+    if (left_open) step_bisection(left_hi, left_lo, inside);
   }
 }
 
