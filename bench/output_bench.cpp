@@ -33,11 +33,14 @@ straightforward::RowCanvas drawn_row_canvas() {
   return rows;
 }
 
+using PixelSpan = std::span<std::uint8_t, kPixelBytes>;
+
 void BM_Reduce(benchmark::State& state) {
   const Canvas canvas = drawn_canvas();
+  std::vector<std::uint8_t> pixels(kPixelBytes);
   for (auto _ : state) {
-    PixelSums sums = reduce_canvas(canvas);
-    benchmark::DoNotOptimize(sums.cells.data());
+    reduce_canvas(canvas, PixelSpan(pixels.data(), kPixelBytes));
+    benchmark::DoNotOptimize(pixels.data());
   }
 }
 BENCHMARK(BM_Reduce)->Unit(benchmark::kMicrosecond);
@@ -55,9 +58,14 @@ void BM_ReduceStraightforward(benchmark::State& state) {
 BENCHMARK(BM_ReduceStraightforward)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteImage(benchmark::State& state) {
-  const PixelSums sums = reduce_canvas(drawn_canvas());
+  std::vector<std::uint8_t> pixels(kPixelBytes), buffer(kWriteChunk);
+  reduce_canvas(drawn_canvas(), PixelSpan(pixels.data(), kPixelBytes));
   std::FILE* null = std::fopen("/dev/null", "w");
-  for (auto _ : state) benchmark::DoNotOptimize(write_image(null, sums));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        write_image(null, std::span<const std::uint8_t, kPixelBytes>(pixels.data(), kPixelBytes),
+                    buffer));
+  }
   std::fclose(null);
 }
 BENCHMARK(BM_WriteImage)->Unit(benchmark::kMicrosecond);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/run.hpp"
+#include <bloomtile/bloomtile.hpp>
 #include "support/capture.hpp"
 #include "support/straightforward.hpp"
 

@@ -18,7 +18,7 @@ void BM_FillLargeFlower(benchmark::State& state) {
   };
   for (auto _ : state) {
     draw_large_flower(fill, 1190.0, 310.0, 37.0);
-    benchmark::DoNotOptimize(canvas.row_indices(310));
+    benchmark::DoNotOptimize(canvas.indices());
   }
 }
 BENCHMARK(BM_FillLargeFlower)->Unit(benchmark::kMicrosecond);

@@ -1,10 +1,12 @@
-#include "app/run.hpp"
-
-#include <cerrno>
+#include <cstdio>
 #include <span>
+#include <stdexcept>
 #include <system_error>
 
+#include <bloomtile/bloomtile.hpp>
+
 #include "core/canvas.hpp"
+#include "core/random_source.hpp"
 #include "output/image_writer.hpp"
 #include "output/reduce.hpp"
 #include "pattern/layout.hpp"
@@ -13,23 +15,31 @@
 namespace bloomtile {
 namespace {
 
-// The end of the image may still sit in the stream's buffer; a failure to
-// pass it on is a lost image like any other write failure.
-std::error_code flush(std::FILE* out) {
-  errno = 0;
-  if (std::fflush(out) == 0) return {};
-  return {errno != 0 ? errno : EIO, std::generic_category()};
+// The step render() and run() share: the whole pattern on a new canvas.
+Canvas draw_canvas(const RandomSource& next_uniform) {
+  const RandomSource checked = checked_source(next_uniform);
+  Canvas canvas;
+  draw_pattern([&canvas](std::span<const Outline> outlines,
+                         Color color) { fill_outlines(canvas, outlines, color); },
+               checked);
+  return canvas;
 }
 
 }  // namespace
 
+Image render(const RandomSource& next_uniform) {
+  const Canvas canvas = draw_canvas(next_uniform);
+  Image image{kOutputSize, kOutputSize, std::vector<std::uint8_t>(kPixelBytes)};
+  reduce_canvas(canvas, std::span<std::uint8_t, kPixelBytes>(image.pixels.data(), kPixelBytes));
+  return image;
+}
+
 int run(std::FILE* out, const RandomSource& next_uniform) {
-  Canvas canvas;
-  draw_pattern([&canvas](std::span<const Outline> outlines,
-                         Color color) { fill_outlines(canvas, outlines, color); },
-               next_uniform);
-  std::error_code error = write_image(out, reduce_canvas(canvas));
-  if (!error) error = flush(out);
+  if (out == nullptr) throw std::invalid_argument("no output stream: the FILE* is null");
+  // The canvas is reduced in its own memory, and the text goes out through
+  // the memory after the pixels: no other large buffer is touched.
+  ReducedCanvas reduced(draw_canvas(next_uniform));
+  const std::error_code error = write_image(out, reduced.pixels(), reduced.spare());
   if (error) {
     std::fprintf(stderr, "bloomtile: cannot write image: %s\n", error.message().c_str());
     return kExitWriteFailed;

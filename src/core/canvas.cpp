@@ -7,27 +7,25 @@
 
 namespace bloomtile {
 
-Canvas::Canvas() : indices_(static_cast<std::size_t>(kCanvasSize) * kCanvasSize, std::uint8_t{0}) {
+Canvas::Canvas() : samples_(kBytes) {
   palette_[0] = kBackgroundColor;
   palette_size_ = 1;
 }
 
-std::uint8_t Canvas::index_of(Color color) {
+std::uint8_t Canvas::palette_index(Color color) {
   for (int i = 0; i < palette_size_; ++i) {
     if (palette_[static_cast<std::size_t>(i)] == color) return static_cast<std::uint8_t>(i);
   }
-  if (palette_size_ == kMaxColors) throw std::length_error("canvas palette is full");
   for (const int component : {color.red, color.green, color.blue}) {
     if (component < 0 || component > 255) throw std::out_of_range("colour component not in 0-255");
   }
+  if (palette_size_ == kMaxColors) throw std::length_error("canvas palette is full");
   palette_[static_cast<std::size_t>(palette_size_)] = color;
   return static_cast<std::uint8_t>(palette_size_++);
 }
 
-void Canvas::write_run(int row, int first, int end, Color color) {
-  if (first >= end) return;
-  std::memset(&indices_[offset(row, first)], index_of(color),
-              static_cast<std::size_t>(end - first));
+void Canvas::fill_bytes(std::uint8_t* p, int count, std::uint8_t value) {
+  std::memset(p, value, static_cast<std::size_t>(count));
 }
 
 // Equal when every sample has the same colour, however the palettes differ.

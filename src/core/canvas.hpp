@@ -1,36 +1,49 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "core/constants.hpp"
-#include "core/large_pages.hpp"
+#include "core/page_buffer.hpp"
 #include "core/types.hpp"
 
 namespace bloomtile {
 
 // The supersampled drawing surface: kCanvasSize x kCanvasSize samples, each
 // starting as kBackgroundColor. A drawing uses a handful of colours, so each
-// sample is stored as a one-byte index into the canvas's own palette: a third
-// of the memory of three bytes per sample, a twelfth of three ints, and whole
-// runs are written with one memset.
+// sample is one byte, an index into the canvas's own palette: a third of the
+// memory of three bytes per sample, and a run of samples is one memset.
+// Index 0 is the background, so fresh zeroed pages are a blank canvas.
 class Canvas {
  public:
   static constexpr int kMaxColors = 256;
+  static constexpr std::size_t kBytes = std::size_t{kCanvasSize} * kCanvasSize;
 
   Canvas();
 
   Color sample(int row, int column) const { return palette_[index(row, column)]; }
 
-  // Overwrites samples [first, end) of `row`; indices are already wrapped.
-  // Colours have components 0-255; throws std::out_of_range for another, and
-  // std::length_error for a colour beyond the first kMaxColors used.
-  void write_run(int row, int first, int end, Color color);
+  // The palette index of `color`, added on first use. Colours have
+  // components 0-255; throws std::out_of_range for another, and
+  // std::length_error for a colour beyond the first kMaxColors.
+  std::uint8_t palette_index(Color color);
 
-  // The palette indices of the samples of `row`, left to right.
-  const std::uint8_t* row_indices(int row) const { return &indices_[offset(row, 0)]; }
+  // Overwrites samples [first, end) of `row` with palette index `ink`;
+  // indices are already wrapped.
+  void write_run(int row, int first, int end, std::uint8_t ink) {
+    if (first < end) fill_bytes(&samples_.data()[offset(row, first)], end - first, ink);
+  }
+  void write_run(int row, int first, int end, Color color) {
+    write_run(row, first, end, palette_index(color));
+  }
+
+  // The palette indices of the samples, row-major.
+  const std::uint8_t* indices() const { return samples_.data(); }
   const Color& palette_color(std::uint8_t index) const { return palette_[index]; }
+
+  // The samples' memory, handed over when the canvas is no longer drawn on.
+  PageBuffer release_memory() && { return static_cast<PageBuffer&&>(samples_); }
 
   friend bool operator==(const Canvas& a, const Canvas& b);
 
@@ -38,10 +51,10 @@ class Canvas {
   static std::size_t offset(int row, int column) {
     return static_cast<std::size_t>(row) * kCanvasSize + static_cast<std::size_t>(column);
   }
-  std::uint8_t index(int row, int column) const { return indices_[offset(row, column)]; }
-  std::uint8_t index_of(Color color);
+  std::uint8_t index(int row, int column) const { return samples_.data()[offset(row, column)]; }
+  static void fill_bytes(std::uint8_t* p, int count, std::uint8_t value);
 
-  std::vector<std::uint8_t, LargePageAllocator<std::uint8_t>> indices_;  // row-major
+  PageBuffer samples_;
   std::array<Color, kMaxColors> palette_{};
   int palette_size_ = 0;
 };

@@ -1,13 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+
+#include <bloomtile/bloomtile.hpp>
 
 namespace bloomtile {
-
-// Each call: one uniform double in [0, 1), never 1.0. The pattern is a pure
-// function of the sequence of draws, so tests replay fixed sequences.
-using RandomSource = std::function<double()>;
 
 // The top 53 bits of a 64-bit draw as a fraction: uniform in [0, 1) and never
 // 1.0, unlike the standard distributions, whose output also differs between
@@ -15,5 +12,12 @@ using RandomSource = std::function<double()>;
 inline double uniform_from_bits(std::uint64_t bits) {
   return static_cast<double>(bits >> 11) * 0x1.0p-53;
 }
+
+// `source` with each draw checked as it is taken: a draw that is not a
+// finite value in [0, 1) throws std::invalid_argument naming the draw's
+// number, counted from 1, and its value. Everything downstream relies on
+// draws in range: a jitter of 1e15 would make flowers no fill can cover.
+// Throws std::invalid_argument at once for an empty `source`.
+RandomSource checked_source(const RandomSource& source);
 
 }  // namespace bloomtile

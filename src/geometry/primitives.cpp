@@ -1,8 +1,16 @@
 #include "geometry/primitives.hpp"
 
+#include <cmath>
 #include <limits>
 
 namespace bloomtile {
+
+int wrap_far_index(double v) {
+  if (!std::isfinite(v)) return 0;
+  // fmod is exact, and a whole number stays whole.
+  const double r = std::fmod(std::trunc(v), static_cast<double>(kCanvasSize));
+  return static_cast<int>(r < 0.0 ? r + kCanvasSize : r);
+}
 
 std::pair<double, double> value_bounds(std::span<const double> values) {
   double lo = std::numeric_limits<double>::infinity();

@@ -13,12 +13,20 @@
 
 namespace bloomtile {
 
+// wrap_index for values whose truncation does not fit an int.
+int wrap_far_index(double v);
+
 // Truncate first, then wrap: -0.5 lands in column 0, not 1199, so index 0
 // receives every v in (-1, 1) and a span whose left end lies just past the
-// left border does not wrap. Given only finite values near the canvas.
+// left border does not wrap. Drawings give only values near the canvas;
+// values whose truncation does not fit an int wrap by their exact remainder,
+// and NaN and the infinities, which have none, give 0.
 inline int wrap_index(double v) {
-  const int r = static_cast<int>(v) % kCanvasSize;
-  return r < 0 ? r + kCanvasSize : r;
+  if (v > -2147483649.0 && v < 2147483648.0) [[likely]] {
+    const int r = static_cast<int>(v) % kCanvasSize;
+    return r < 0 ? r + kCanvasSize : r;
+  }
+  return wrap_far_index(v);
 }
 
 // The bisections' stopping test: strictly less than half a sample apart.

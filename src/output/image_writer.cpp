@@ -1,10 +1,13 @@
 #include "output/image_writer.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace bloomtile {
@@ -35,62 +38,89 @@ constexpr std::array<Decimal, 256> kDecimals = make_decimals();
 // Largest pixel line, "255 255 255\n", plus the padding of the last copy.
 constexpr std::size_t kMaxLineSize = 12 + 1;
 
-// Collects output in a fixed buffer and passes it on a chunk at a time,
-// remembering the first error.
-class ChunkedOutput {
+std::error_code last_error() {
+  return {errno != 0 ? errno : EIO, std::generic_category()};
+}
+
+// Passes bytes on to a stream, resuming writes that a signal interrupts.
+class Sink {
  public:
-  explicit ChunkedOutput(std::FILE* out) : out_(out) {}
-
-  char* begin() { return buffer_.data(); }
-  // Where a caller must stop filling to leave room for one pixel line.
-  char* line_limit() { return buffer_.data() + buffer_.size() - kMaxLineSize; }
-
-  // Passes on [begin(), end) and returns begin() again.
-  char* drain(char* end) {
-    const auto size = static_cast<std::size_t>(end - buffer_.data());
-    if (size > 0 && !error_) {
-      errno = 0;
-      if (std::fwrite(buffer_.data(), 1, size, out_) != size) {
-        error_ = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-      }
-    }
-    return buffer_.data();
+  explicit Sink(std::FILE* out) : out_(out), fd_(fileno(out)) {
+    // Whatever the stream holds goes first. glibc keeps nothing it failed to
+    // write, so a failed flush is not repeated.
+    errno = 0;
+    if (std::fflush(out_) != 0 && errno != EINTR) error_ = last_error();
   }
 
-  std::error_code error() const { return error_; }
+  void write(const char* data, std::size_t size) {
+    while (size > 0 && !error_) {
+      errno = 0;
+      const std::size_t done = fd_ >= 0 ? write_some(data, size) : std::fwrite(data, 1, size, out_);
+      data += done;
+      size -= done;
+      // A short write that took something is tried again for the rest; one
+      // that a signal interrupted, too.
+      const bool interrupted = errno == EINTR;
+      if (interrupted) std::clearerr(out_);
+      if (size == 0 || done > 0 || interrupted) continue;
+      error_ = last_error();
+    }
+  }
+
+  std::error_code finish() {
+    while (!error_) {
+      errno = 0;
+      if (std::fflush(out_) == 0) break;
+      if (errno != EINTR) error_ = last_error();
+      std::clearerr(out_);
+    }
+    return error_;
+  }
 
  private:
+  // What one write(2) took; 0 with errno set when it took nothing.
+  std::size_t write_some(const char* data, std::size_t size) {
+    const ssize_t done = ::write(fd_, data, size);
+    if (done > 0) return static_cast<std::size_t>(done);
+    if (done == 0) errno = EIO;  // nothing taken and no reason given: no progress to wait for
+    return 0;
+  }
+
   std::FILE* out_;
-  std::array<char, 64 * 1024> buffer_{};
+  int fd_;
   std::error_code error_;
 };
 
-// One component: its sum divided by kSamplesPerPixel, truncating (the sums
-// are never negative), and a space.
-char* put_component(char* p, int sum) {
-  const Decimal& d = kDecimals[static_cast<std::size_t>(sum / kSamplesPerPixel)];
+// One component, divided already, and a space.
+char* put_component(char* p, std::uint8_t value) {
+  const Decimal& d = kDecimals[value];
   std::memcpy(p, d.text.data(), d.text.size());
   return p + d.size + 1;
 }
 
 }  // namespace
 
-std::error_code write_image(std::FILE* out, const PixelSums& sums) {
-  ChunkedOutput output(out);
-  char* p = output.begin();
+std::error_code write_image(std::FILE* out, std::span<const std::uint8_t, kPixelBytes> pixels,
+                            std::span<std::uint8_t> buffer) {
+  if (buffer.size() < kWriteChunk) throw std::invalid_argument("write_image: buffer too small");
+  Sink sink(out);
+  char* const begin = reinterpret_cast<char*>(buffer.data());
+  char* const limit = begin + kWriteChunk - kMaxLineSize;
   const std::string header =
       "P3\n" + std::to_string(kOutputSize) + " " + std::to_string(kOutputSize) + "\n255\n";
-  p = std::copy(header.begin(), header.end(), p);
-  char* const limit = output.line_limit();
-  for (const Color& sum : sums.cells) {
-    if (p > limit) p = output.drain(p);
-    p = put_component(p, sum.red);
-    p = put_component(p, sum.green);
-    p = put_component(p, sum.blue);
+  char* p = std::copy(header.begin(), header.end(), begin);
+  for (std::size_t i = 0; i < kPixelBytes; i += 3) {
+    if (p > limit) {
+      sink.write(begin, static_cast<std::size_t>(p - begin));
+      p = begin;
+    }
+    p = put_component(p, pixels[i]);
+    p = put_component(p, pixels[i + 1]);
+    p = put_component(p, pixels[i + 2]);
     p[-1] = '\n';
   }
-  output.drain(p);
-  return output.error();
+  sink.write(begin, static_cast<std::size_t>(p - begin));
+  return sink.finish();
 }
 
 }  // namespace bloomtile

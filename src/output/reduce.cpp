@@ -1,8 +1,8 @@
 #include "output/reduce.hpp"
 
 #include <array>
-#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace bloomtile {
 namespace {
@@ -17,48 +17,53 @@ Packed pack(Color c) {
          static_cast<Packed>(c.blue) << 32;
 }
 
-Color unpack(Packed p) {
-  return {static_cast<int>(p & 0xffff), static_cast<int>(p >> 16 & 0xffff),
-          static_cast<int>(p >> 32 & 0xffff)};
+using PackedPalette = std::array<Packed, Canvas::kMaxColors>;
+
+PackedPalette packed_palette(const Canvas& canvas) {
+  PackedPalette palette{};
+  for (int i = 0; i < Canvas::kMaxColors; ++i) {
+    palette[static_cast<std::size_t>(i)] = pack(canvas.palette_color(static_cast<std::uint8_t>(i)));
+  }
+  return palette;
 }
 
-// The 4 x 4 block whose top-left sample is at `rows[k] + column`.
-Packed block_sum(const std::array<Packed, Canvas::kMaxColors>& palette,
-                 const std::uint8_t* const rows[kSupersample], int column) {
-  // Most blocks lie inside one shape: sixteen equal indices.
-  std::uint32_t words[kSupersample];
-  for (int k = 0; k < kSupersample; ++k) std::memcpy(&words[k], rows[k] + column, 4);
-  const std::uint8_t first = rows[0][column];
-  if (words[0] == first * 0x01010101u && words[1] == words[0] && words[2] == words[0] &&
-      words[3] == words[0]) {
-    return palette[first] * kSamplesPerPixel;
+// Reduces the samples row by row into `pixels`, which may be the samples'
+// own memory: pixel row i lies at or before the first sample it is made
+// from (3 * 300 * i <= 4 * 1200 * i), and each block is read before its
+// pixel is written.
+void reduce_samples(const std::uint8_t* samples, const PackedPalette& palette,
+                    std::uint8_t* pixels) {
+  static_assert(kSupersample == 4, "a block row is read as one 32-bit word");
+  for (int i = 0; i < kOutputSize; ++i) {
+    const std::uint8_t* rows[kSupersample];
+    for (int k = 0; k < kSupersample; ++k) {
+      rows[k] = samples + static_cast<std::size_t>(kSupersample * i + k) * kCanvasSize;
+    }
+    std::uint8_t* out = pixels + std::size_t{3} * kOutputSize * static_cast<std::size_t>(i);
+    for (int x = 0; x < kOutputSize; ++x, out += 3) {
+      const int column = kSupersample * x;
+      Packed sum = 0;
+      for (int k = 0; k < kSupersample; ++k) {
+        for (int j = 0; j < kSupersample; ++j) sum += palette[rows[k][column + j]];
+      }
+      // The sums are never negative: a shift is the truncating division.
+      out[0] = static_cast<std::uint8_t>((sum & 0xffff) / kSamplesPerPixel);
+      out[1] = static_cast<std::uint8_t>((sum >> 16 & 0xffff) / kSamplesPerPixel);
+      out[2] = static_cast<std::uint8_t>((sum >> 32 & 0xffff) / kSamplesPerPixel);
+    }
   }
-  Packed sum = 0;
-  for (int k = 0; k < kSupersample; ++k) {
-    for (int j = 0; j < kSupersample; ++j) sum += palette[rows[k][column + j]];
-  }
-  return sum;
 }
 
 }  // namespace
 
-PixelSums reduce_canvas(const Canvas& canvas) {
-  static_assert(kSupersample == 4, "a block row is read as one 32-bit word");
-  // Filled as computed rather than zeroed first: a megabyte of stores saved.
-  std::array<Packed, Canvas::kMaxColors> palette{};
-  for (int i = 0; i < Canvas::kMaxColors; ++i) {
-    palette[static_cast<std::size_t>(i)] = pack(canvas.palette_color(static_cast<std::uint8_t>(i)));
-  }
-  PixelSums::Cells cells;
-  cells.reserve(static_cast<std::size_t>(kOutputSize) * kOutputSize);
-  for (int i = 0; i < kOutputSize; ++i) {
-    const std::uint8_t* rows[kSupersample];
-    for (int k = 0; k < kSupersample; ++k) rows[k] = canvas.row_indices(kSupersample * i + k);
-    for (int x = 0; x < kOutputSize; ++x) {
-      cells.push_back(unpack(block_sum(palette, rows, kSupersample * x)));
-    }
-  }
-  return PixelSums{std::move(cells)};
+void reduce_canvas(const Canvas& canvas, std::span<std::uint8_t, kPixelBytes> pixels) {
+  reduce_samples(canvas.indices(), packed_palette(canvas), pixels.data());
+}
+
+ReducedCanvas::ReducedCanvas(Canvas&& canvas) : memory_(0) {
+  const PackedPalette palette = packed_palette(canvas);
+  memory_ = std::move(canvas).release_memory();
+  reduce_samples(memory_.data(), palette, memory_.data());
 }
 
 }  // namespace bloomtile

@@ -1,31 +1,46 @@
 #pragma once
 
-#include <vector>
+#include <cstddef>
+#include <cstdint>
+#include <span>
 
 #include "core/canvas.hpp"
 #include "core/constants.hpp"
-#include "core/large_pages.hpp"
+#include "core/page_buffer.hpp"
 #include "core/types.hpp"
 
 namespace bloomtile {
 
-// The canvas reduced to output resolution: each cell holds the exact
-// component sums of its 4 x 4 block of samples (0-4080). Nothing is divided
-// here, so the writer's single truncating division sees full precision.
-struct PixelSums {
-  using Cells = std::vector<Color, LargePageAllocator<Color>>;
-  Cells cells = Cells(kOutputSize * kOutputSize);  // row-major
-
-  Color at(int row, int column) const {
-    return cells[static_cast<std::size_t>(row * kOutputSize + column)];
-  }
-};
+// The image at output resolution: kOutputSize x kOutputSize pixels,
+// row-major from the top-left, three bytes (red, green, blue) each. Pixel
+// (i, x) is the sum of canvas rows 4i..4i+3, columns 4x..4x+3, divided by
+// kSamplesPerPixel with truncation, component by component: the floor of
+// the mean of its 16 samples.
+inline constexpr std::size_t kPixelBytes = std::size_t{3} * kOutputSize * kOutputSize;
 
 inline Color add_colors(Color a, Color b) {
   return {a.red + b.red, a.green + b.green, a.blue + b.blue};
 }
 
-// Output cell (i, x) sums canvas rows 4i..4i+3, columns 4x..4x+3.
-PixelSums reduce_canvas(const Canvas& canvas);
+// Writes the kPixelBytes of the reduced image to `pixels`.
+void reduce_canvas(const Canvas& canvas, std::span<std::uint8_t, kPixelBytes> pixels);
+
+// The reduced image built in the canvas's own memory, which nothing reads
+// afterwards: the pixels at the front, and the rest of the memory free.
+class ReducedCanvas {
+ public:
+  explicit ReducedCanvas(Canvas&& canvas);
+
+  std::span<const std::uint8_t, kPixelBytes> pixels() const {
+    return std::span<const std::uint8_t, kPixelBytes>(memory_.data(), kPixelBytes);
+  }
+  // The memory after the pixels, for the writer's buffer.
+  std::span<std::uint8_t> spare() {
+    return {memory_.data() + kPixelBytes, memory_.size() - kPixelBytes};
+  }
+
+ private:
+  PageBuffer memory_;
+};
 
 }  // namespace bloomtile

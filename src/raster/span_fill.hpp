@@ -1,6 +1,5 @@
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -8,73 +7,82 @@
 #include "core/canvas.hpp"
 #include "core/types.hpp"
 #include "geometry/primitives.hpp"
+#include "raster/inclusion.hpp"
 
 // The scanline fill knows an outline only through its bounds and point
 // questions: "is abscissa x of this scanline inside?". The span ends it finds
 // depend on where the bisections sample, so the candidates (lo + hi) / 2, the
 // strict 0.5 tolerance and the order of halves are all part of the result.
 //
-// The searches take that question as `inside(x)`, for a fixed outline and
-// scanline; it must answer exactly as is_inside would.
+// The searches take that question as `ask(x)`, for a fixed outline and
+// scanline. It answers a bool (inside or not), or a RunSide, which may also
+// say on which side of x the inside run lies; either way it must agree with
+// is_inside on whether x is inside.
+//
+// Every search stops once the midpoint of its interval is no longer strictly
+// between the ends. That never happens to the pattern's coordinates, where a
+// half sample holds thousands of doubles, but it keeps a search of a huge or
+// non-finite interval from running forever.
 
 namespace bloomtile {
-namespace detail {
 
-// `condition ? a : b` chosen bit by bit. The searches' questions are as
-// unpredictable as coin flips, and a branch per step would cost more than the
-// step itself.
-inline double select(bool condition, double a, double b) {
-  const std::uint64_t mask = -static_cast<std::uint64_t>(condition);
-  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & mask) |
-                               (std::bit_cast<std::uint64_t>(b) & ~mask));
-}
+inline RunSide as_run_side(bool inside) { return inside ? RunSide::kInside : RunSide::kOutside; }
+inline RunSide as_run_side(RunSide side) { return side; }
 
-}  // namespace detail
-
-// Tests candidates in pre-order of the bisection tree: the midpoint, then all
-// of the left half, then the right half; the first inside one wins, which
-// need not be the leftmost. The ends are never tested. An empty result means
-// the scanline has no interior point, which is normal at the ends of every
-// outline: a run shorter than 0.5 may be missed.
-template <class Inside>
-std::optional<double> find_interior(double lo, double hi, const Inside& inside) {
-  if (is_narrow(lo, hi)) return std::nullopt;
-  const double mid = midpoint(lo, hi);
-  if (inside(mid)) return mid;
-  // The inside run of a scanline is one interval. A question that can also
-  // tell that the run lies wholly on one side of mid lets the search skip the
-  // other half, which holds no inside candidate: the result is the same.
-  if constexpr (requires { inside.run_is_right_of(mid); }) {
-    if (inside.run_is_right_of(mid)) return find_interior(mid, hi, inside);
-    if (inside.run_is_left_of(mid)) return find_interior(lo, mid, inside);
+// The first inside candidate in pre-order of the bisection tree of (lo, hi):
+// the midpoint, then all of the left half, then the right half. It need not
+// be the leftmost inside point; the ends are never tested. An empty result
+// means the scanline has no interior point, which is normal at the ends of
+// every outline: a run shorter than 0.5 may be missed.
+//
+// An answer that places the run on one side of the midpoint skips the other
+// half, which then holds no inside candidate, so the result is the same.
+// With RunSide answers the search is one path down the tree.
+template <class Ask>
+std::optional<double> find_interior(double lo, double hi, const Ask& ask) {
+  for (;;) {
+    if (is_narrow(lo, hi)) return std::nullopt;
+    const double mid = midpoint(lo, hi);
+    if (!(lo < mid && mid < hi)) return std::nullopt;
+    switch (as_run_side(ask(mid))) {
+      case RunSide::kInside:
+        return mid;
+      case RunSide::kRunRight:
+        lo = mid;
+        break;
+      case RunSide::kRunLeft:
+        hi = mid;
+        break;
+      case RunSide::kNoRun:
+        return std::nullopt;
+      case RunSide::kOutside:
+        if (const std::optional<double> left = find_interior(lo, mid, ask)) return left;
+        lo = mid;
+        break;
+    }
   }
-  if (const std::optional<double> left = find_interior(lo, mid, inside)) return left;
-  return find_interior(mid, hi, inside);
-}
-
-// One halving of a bisection that keeps `inside_end` inside and
-// `outside_end` outside, whichever of the two is the lower end: the midpoint
-// becomes the end on its side. (a + b) / 2 is the same double either way round.
-template <class Inside>
-void step_bisection(double& inside_end, double& outside_end, const Inside& inside) {
-  const double mid = midpoint(inside_end, outside_end);
-  const bool in = inside(mid);
-  inside_end = detail::select(in, mid, inside_end);
-  outside_end = detail::select(in, outside_end, mid);
 }
 
 // With hi inside: the last inside candidate, less than 0.5 right of where the
 // inside run begins (hi itself when the interval starts narrow).
-template <class Inside>
-double find_left_edge(double lo, double hi, const Inside& inside) {
-  while (!is_narrow(lo, hi)) step_bisection(hi, lo, inside);
+template <class Ask>
+double find_left_edge(double lo, double hi, const Ask& ask) {
+  while (!is_narrow(lo, hi)) {
+    const double mid = midpoint(lo, hi);
+    if (!(lo < mid && mid < hi)) break;
+    (as_run_side(ask(mid)) == RunSide::kInside ? hi : lo) = mid;
+  }
   return hi;
 }
 
 // With lo inside: the mirror of find_left_edge.
-template <class Inside>
-double find_right_edge(double lo, double hi, const Inside& inside) {
-  while (!is_narrow(lo, hi)) step_bisection(lo, hi, inside);
+template <class Ask>
+double find_right_edge(double lo, double hi, const Ask& ask) {
+  while (!is_narrow(lo, hi)) {
+    const double mid = midpoint(lo, hi);
+    if (!(lo < mid && mid < hi)) break;
+    (as_run_side(ask(mid)) == RunSide::kInside ? lo : hi) = mid;
+  }
   return lo;
 }
 
@@ -85,68 +93,50 @@ struct RunEnds {
   friend bool operator==(const RunEnds&, const RunEnds&) = default;
 };
 
-// {find_left_edge(xlo, m), find_right_edge(m, xhi)}, the two stepped
-// together: they are independent, and interleaving them lets the processor
-// overlap one's arithmetic with the other's.
-template <class Inside>
-RunEnds find_ends(double xlo, double m, double xhi, const Inside& inside) {
-  double left_lo = xlo, left_hi = m;
-  double right_lo = m, right_hi = xhi;
-  for (;;) {
-    const bool left_open = !is_narrow(left_lo, left_hi);
-    const bool right_open = !is_narrow(right_lo, right_hi);
-    if (!left_open && !right_open) return {left_hi, right_lo};
-    if (right_open) step_bisection(right_lo, right_hi, inside);
-    if (left_open) step_bisection(left_hi, left_lo, inside);
-  }
-}
-
 // An inside point over the outline's whole width [xlo, xhi], not the
-// scanline's, then the ends of the run from it. Empty when the scanline has
-// no interior point.
-template <class Inside>
-std::optional<RunEnds> find_run(double xlo, double xhi, const Inside& inside) {
-  const std::optional<double> m = find_interior(xlo, xhi, inside);
+// scanline's, then the ends of the run from it: the right end first, then
+// the left. Empty when the scanline has no interior point.
+template <class Ask>
+std::optional<RunEnds> find_run(double xlo, double xhi, const Ask& ask) {
+  const std::optional<double> m = find_interior(xlo, xhi, ask);
   if (!m) return std::nullopt;
-  return find_ends(xlo, *m, xhi, inside);
+  const double right = find_right_edge(*m, xhi, ask);
+  return RunEnds{find_left_edge(xlo, *m, ask), right};
 }
 
 // What the fill needs of an outline's vertices: the horizontal extent that
 // every scanline's search spans, and the scanlines first..last to visit.
 // These come from truncation, not floor, so up to two scanlines of the range
 // lie beyond the outline; they find no interior point and write nothing.
+// Scanline numbers are held to +-2^53, where doubles still count whole
+// numbers one by one; an outline with a vertex at infinity has none.
 struct OutlineExtent {
   double xlo = 0.0, xhi = 0.0;
-  int first = 0, last = -1;
+  double ylo = 0.0, yhi = 0.0;
+  std::int64_t first = 0, last = -1;
 };
 OutlineExtent outline_extent(const Outline& outline);
 
-// Walks the scanlines of `outline` and hands each run of cells to
-// `write_run(row, first, end)` (cells [first, end), indices wrapped).
-// `run_on(y)` gives scanline y's run as find_run over the extent would.
-//
-// Scanline r is sampled along y = r exactly. A run that wraps past the right
-// border writes its right end cell; one that does not wrap leaves it out.
-template <class RunOn, class WriteRun>
-void fill_scanlines(const OutlineExtent& extent, RunOn&& run_on, const WriteRun& write_run) {
-  for (int r = extent.first; r <= extent.last; ++r) {
-    const double y = r;
-    const std::optional<RunEnds> run = run_on(y);
-    if (!run) continue;
-    const int row = wrap_index(y);
-    const int right = wrap_index(run->right);
-    const int left = wrap_index(run->left);
-    if (left <= right) {
-      write_run(row, left, right);
-    } else {
-      write_run(row, 0, right + 1);
-      write_run(row, left, kCanvasSize);
-    }
+// Hands the cells of scanline y's run to `write_run(row, first, end)`
+// (cells [first, end) of canvas row `row`, indices wrapped). A run that wraps
+// past the right border writes its right end cell; one that does not wrap
+// leaves it out.
+template <class WriteRun>
+void write_run_ends(double y, const RunEnds& run, const WriteRun& write_run) {
+  const int row = wrap_index(y);
+  const int right = wrap_index(run.right);
+  const int left = wrap_index(run.left);
+  if (left <= right) {
+    write_run(row, left, right);
+  } else {
+    write_run(row, 0, right + 1);
+    write_run(row, left, kCanvasSize);
   }
 }
 
 // Paints the convex, counter-clockwise `outline` into `canvas` with wrap-around
-// at all four borders; cells are overwritten whole.
+// at all four borders; cells are overwritten whole. Scanline r is sampled
+// along y = r exactly.
 void fill_outline(Canvas& canvas, const Outline& outline, Color color);
 
 // fill_outline for each outline, first to last: later ones overwrite earlier.

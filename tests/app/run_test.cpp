@@ -1,14 +1,22 @@
-#include "app/run.hpp"
+#include <bloomtile/bloomtile.hpp>
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "support/capture.hpp"
+#include "support/faulty_stream.hpp"
 #include "support/straightforward.hpp"
 
 namespace bloomtile {
@@ -18,8 +26,9 @@ using testing::capture_run;
 using testing::constant_source;
 using testing::random_draws;
 using testing::replay_source;
+using testing::same_text;
 
-// Splits the pixel lines and checks each is three decimals 0-237.
+// Splits the pixel lines and returns the largest value.
 int largest_value(const std::string& image) {
   std::istringstream in(image.substr(15));
   int largest = -1, value = 0;
@@ -63,37 +72,218 @@ TEST(Run, NoWrittenValueExceedsTheBrightestPaletteComponent) {
   }
 }
 
-// run() into /dev/full, its stream buffered with `buffer` when given.
-std::pair<int, std::string> run_into_full_device(char* buffer = nullptr, std::size_t size = 0) {
+// The PPM text of an Image, written out plainly.
+std::string ppm_of(const Image& image) {
+  std::string text = "P3\n" + std::to_string(image.width) + " " + std::to_string(image.height) +
+                     "\n255\n";
+  for (std::size_t i = 0; i < image.pixels.size(); i += 3) {
+    text += std::to_string(image.pixels[i]) + " " + std::to_string(image.pixels[i + 1]) + " " +
+            std::to_string(image.pixels[i + 2]) + "\n";
+  }
+  return text;
+}
+
+TEST(Render, GivesThePixelsThatRunWrites) {
+  for (const unsigned seed : {6u, 7u}) {
+    const std::vector<double> draws = random_draws(seed);
+    const Image image = render(replay_source(draws));
+    EXPECT_EQ(image.width, 300);
+    EXPECT_EQ(image.height, 300);
+    ASSERT_EQ(image.pixels.size(), 300u * 300u * 3u);
+    EXPECT_TRUE(same_text(ppm_of(image), capture_run(replay_source(draws)).image)) << seed;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The library's contract: bad input is refused before anything is written.
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct RefusedDraw {
+  const char* name;
+  double value;
+  int position;  // the only bad draw, from 1; 0 for every draw
+  std::string message;
+};
+void PrintTo(const RefusedDraw& c, std::ostream* os) { *os << c.name; }
+
+class RefusedDraws : public ::testing::TestWithParam<RefusedDraw> {};
+
+RandomSource with_bad_draw(const RefusedDraw& c) {
+  return [c, taken = 0]() mutable {
+    ++taken;
+    return c.position == 0 || taken == c.position ? c.value : 0.5;
+  };
+}
+
+TEST_P(RefusedDraws, RunThrowsNamingTheDrawAndWritesNothing) {
+  const RefusedDraw& c = GetParam();
+  std::string what;
+  const std::string written = testing::captured_output([&](std::FILE* out) {
+    try {
+      run(out, with_bad_draw(c));
+    } catch (const std::invalid_argument& e) {
+      what = e.what();
+    }
+  });
+  EXPECT_EQ(what, c.message);
+  EXPECT_EQ(written.size(), 0u);
+  EXPECT_THROW(render(with_bad_draw(c)), std::invalid_argument);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RefusedDraws,
+    ::testing::Values(
+        RefusedDraw{"NaNEveryDraw", kNaN, 0, "draw 1 is nan; draws must lie in [0, 1)"},
+        RefusedDraw{"InfinityAsDrawTwo", kInf, 2, "draw 2 is inf; draws must lie in [0, 1)"},
+        RefusedDraw{"MinusInfinity", -kInf, 0, "draw 1 is -inf; draws must lie in [0, 1)"},
+        RefusedDraw{"OneIsPastTheEnd", 1.0, 0, "draw 1 is 1; draws must lie in [0, 1)"},
+        RefusedDraw{"TwoAsTheLastDraw", 2.0, 100, "draw 100 is 2; draws must lie in [0, 1)"},
+        RefusedDraw{"Negative", -0.25, 37, "draw 37 is -0.25; draws must lie in [0, 1)"},
+        RefusedDraw{"HugeAsDrawTwo", 1e14, 2, "draw 2 is 1e+14; draws must lie in [0, 1)"},
+        RefusedDraw{"Huger", 1e15, 0, "draw 1 is 1e+15; draws must lie in [0, 1)"},
+        RefusedDraw{"NaNAsAnAngle", kNaN, 69, "draw 69 is nan; draws must lie in [0, 1)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Run, TheLargestDrawBelowOneAndMinusZeroAreAccepted) {
+  EXPECT_EQ(capture_run(constant_source(std::nextafter(1.0, 0.0))).status, kExitSuccess);
+  EXPECT_EQ(capture_run(constant_source(-0.0)).status, kExitSuccess);
+}
+
+TEST(Run, RefusesANullStreamAndAnEmptySourceBeforeDrawing) {
+  int draws = 0;
+  const RandomSource counted = [&draws] {
+    ++draws;
+    return 0.5;
+  };
+  EXPECT_THROW(run(nullptr, counted), std::invalid_argument);
+  EXPECT_EQ(draws, 0);
+  const std::string written = testing::captured_output(
+      [](std::FILE* out) { EXPECT_THROW(run(out, RandomSource{}), std::invalid_argument); });
+  EXPECT_EQ(written, "");
+  EXPECT_THROW(render(RandomSource{}), std::invalid_argument);
+}
+
+struct SourceFailure {
+  int code;
+};
+
+TEST(Run, AnExceptionFromTheSourcePassesThroughAndNothingIsWritten) {
+  int code = 0;
+  const std::string written = testing::captured_output([&](std::FILE* out) {
+    try {
+      run(out, [taken = 0]() mutable {
+        if (++taken == 50) throw SourceFailure{42};
+        return 0.5;
+      });
+    } catch (const SourceFailure& failure) {
+      code = failure.code;
+    }
+  });
+  EXPECT_EQ(code, 42);
+  EXPECT_EQ(written, "");
+}
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+// run() into /dev/full: the first write fails.
+TEST(Run, WriteFailureEndsWithOneLineAndStatusTwo) {
   std::FILE* full = std::fopen("/dev/full", "w");
-  if (full == nullptr) return {-1, ""};
-  if (buffer != nullptr) std::setvbuf(full, buffer, _IOFBF, size);
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
   ::testing::internal::CaptureStderr();
   const int status = run(full, constant_source(0.5));
-  std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = ::testing::internal::GetCapturedStderr();
   std::fclose(full);
-  return {status, err};
-}
-
-TEST(Run, WriteFailureEndsWithOneLineAndStatusTwo) {
-  const auto [status, err] = run_into_full_device();
-  if (status == -1) GTEST_SKIP() << "no /dev/full here";
   EXPECT_EQ(status, kExitWriteFailed);
   EXPECT_EQ(err, "bloomtile: cannot write image: No space left on device\n");
 }
 
-// The last part of the image sits in the stream's buffer until the final
-// flush; a failure there loses the end of the image and must not pass as
+// Through a stream with a buffer larger than the image, every byte waits for
+// the final flush; a failure there loses the image and must not pass as
 // success.
 TEST(Run, FailureInTheFinalFlushIsAWriteFailure) {
-  // A buffer larger than the image: every byte waits for the flush.
-  static char buffer[2 * 1024 * 1024];
-  const auto [status, err] = run_into_full_device(buffer, sizeof buffer);
-  if (status == -1) GTEST_SKIP() << "no /dev/full here";
+  testing::FaultyStream stream({.fail_at = 0}, 2 << 20);
+  ::testing::internal::CaptureStderr();
+  const int status = run(stream.file(), constant_source(0.5));
+  const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, kExitWriteFailed);
-  EXPECT_EQ(err, "bloomtile: cannot write image: No space left on device\n");
+  EXPECT_EQ(err, "bloomtile: cannot write image: Input/output error\n");
 }
 
+// A host program whose signal handler does not ask for restarted calls, and
+// a reader slower than the writer: run()'s writes to the pipe are
+// interrupted again and again, and every byte must still arrive once.
+TEST(Run, WritesInterruptedBySignalsAreResumed) {
+  const std::vector<double> draws = random_draws(8);
+  const std::string expected = capture_run(replay_source(draws)).image;
+
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  std::string received;
+  sigset_t alarm;
+  sigemptyset(&alarm);
+  sigaddset(&alarm, SIGALRM);
+  std::thread reader([&] {
+    pthread_sigmask(SIG_BLOCK, &alarm, nullptr);  // the writer takes the signals
+    char chunk[4096];
+    for (;;) {
+      const ssize_t got = read(pipe_ends[0], chunk, sizeof chunk);
+      if (got <= 0) break;
+      received.append(chunk, static_cast<std::size_t>(got));
+      usleep(200);
+    }
+  });
+
+  static volatile sig_atomic_t alarms = 0;
+  struct sigaction action {};
+  action.sa_handler = [](int) { alarms = alarms + 1; };
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked write returns EINTR
+  struct sigaction previous {};
+  sigaction(SIGALRM, &action, &previous);
+  const itimerval every_half_millisecond{{0, 500}, {0, 500}};
+  setitimer(ITIMER_REAL, &every_half_millisecond, nullptr);
+
+  std::FILE* out = fdopen(pipe_ends[1], "w");
+  const int status = run(out, replay_source(draws));
+  const itimerval stop{};
+  setitimer(ITIMER_REAL, &stop, nullptr);
+  sigaction(SIGALRM, &previous, nullptr);
+  std::fclose(out);
+  reader.join();
+  close(pipe_ends[0]);
+
+  EXPECT_EQ(status, kExitSuccess);
+  EXPECT_GT(alarms, 0);
+  EXPECT_TRUE(same_text(received, expected));
+}
+
+// The drawing needs little stack: a host's small threads can run it.
+TEST(Run, CompletesInAThreadWithA64KiBStack) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 64 * 1024), 0);
+  struct Job {
+    testing::RunResult result;
+  } job;
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* arg) -> void* {
+                  static_cast<Job*>(arg)->result = capture_run(constant_source(0.25));
+                  return nullptr;
+                },
+                &job),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(job.result.status, kExitSuccess);
+  EXPECT_TRUE(same_text(job.result.image, capture_run(constant_source(0.25)).image));
+}
+
+// ---------------------------------------------------------------------------
 // Whole images from the program and from the straightforward algorithms,
 // byte for byte, for many sequences of draws (ten per shard, so that the
 // shards run side by side).
@@ -108,7 +298,7 @@ TEST_P(SameAsStraightforward, ImagesAreByteIdentical) {
   for (unsigned seed = 10 * GetParam(); seed < 10 * GetParam() + 10; ++seed) {
     const std::vector<double> draws = random_draws(1000 + seed);
     const std::string fast = capture_run(replay_source(draws)).image;
-    ASSERT_EQ(fast, straightforward_image(replay_source(draws)))
+    ASSERT_TRUE(same_text(fast, straightforward_image(replay_source(draws))))
         << "draws from seed " << 1000 + seed;
   }
 }

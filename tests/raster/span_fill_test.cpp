@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -65,7 +67,6 @@ TEST(FindEdges, EndsOfTheSquareScanline) {
   ASSERT_EQ(m, 15.5);
   EXPECT_EQ(find_left_edge(10.3, *m, inside), 10.625);
   EXPECT_EQ(find_right_edge(*m, 20.7, inside), 20.375);
-  EXPECT_EQ(find_ends(10.3, *m, 20.7, inside), (RunEnds{10.625, 20.375}));
   EXPECT_EQ(find_run(10.3, 20.7, inside), (RunEnds{10.625, 20.375}));
 }
 
@@ -159,16 +160,17 @@ TEST(FillOutlines, LaterOutlinesOverwriteEarlierOnes) {
 namespace bloomtile {
 namespace {
 
-// The program's fill must write exactly the cells that the straightforward
-// fill, asking is_inside every question, writes.
-TEST(FillOutline, WritesTheSameCellsAsTheStraightforwardFill) {
-  const std::vector<Outline> outlines = testing::assorted_outlines(3, 400);
-  // Fill in batches on one canvas each, so overlaps and overwrites count too.
-  for (std::size_t start = 0; start < outlines.size(); start += 50) {
+// Every cell of two canvases filled with the same outlines, one by the
+// program's fill and one by the straightforward one; the first difference
+// names the outline batch and the cell.
+// Batches of outlines share a canvas each, so overlaps and overwrites count.
+void expect_same_fill(const std::vector<Outline>& outlines, const char* what) {
+  constexpr std::size_t batch = 50;
+  const Color colours[] = {kBlack, kLargePetalColor, kLargeDiscColor, kSmallPetalColor};
+  for (std::size_t start = 0; start < outlines.size(); start += batch) {
     Canvas fast;
     straightforward::RowCanvas plain = straightforward::make_canvas();
-    const Color colours[] = {kBlack, kLargePetalColor, kLargeDiscColor, kSmallPetalColor};
-    for (std::size_t k = start; k < std::min(start + 50, outlines.size()); ++k) {
+    for (std::size_t k = start; k < std::min(start + batch, outlines.size()); ++k) {
       fill_outline(fast, outlines[k], colours[k % 4]);
       straightforward::fill_outline(plain, outlines[k], colours[k % 4]);
     }
@@ -176,10 +178,78 @@ TEST(FillOutline, WritesTheSameCellsAsTheStraightforwardFill) {
       for (int column = 0; column < kCanvasSize; ++column) {
         ASSERT_EQ(fast.sample(row, column),
                   plain[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)])
-            << "outlines " << start << "+, cell " << row << ", " << column;
+            << what << " " << start << "+, cell " << row << ", " << column;
       }
     }
   }
+}
+
+// The program's fill must write exactly the cells that the straightforward
+// fill, asking is_inside every question, writes.
+TEST(FillOutline, WritesTheSameCellsAsTheStraightforwardFill) {
+  expect_same_fill(testing::assorted_outlines(3, 400), "assorted outlines");
+}
+
+// Vertices on whole and dyadic coordinates put run ends, thresholds and
+// vertices exactly on bisection candidates and scanlines.
+TEST(FillOutline, WritesTheSameCellsForOutlinesOnWholeAndDyadicCoordinates) {
+  expect_same_fill(testing::constructed_outlines(), "constructed outlines");
+}
+
+// Outlines no drawing makes: the fill must end, without undefined
+// behaviour, and agree with the straightforward fill where that can finish.
+TEST(FillOutline, OutlinesBeyondAnyDrawingEnd) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const std::vector<Outline> comparable = {
+      {{10, 10}, {10, 20}, {kNaN, 20}, {20, 10}},
+      {{10, 10}, {10, 20}, {20, kNaN}, {20, 10}},
+      {{kNaN, kNaN}, {kNaN, kNaN}, {kNaN, kNaN}},
+      {{10, 10}, {10, 12}, {kInf, 12}, {20, 10}},
+      {{10, 10}, {10, 12}, {20, 12}, {20, -kInf}},
+  };
+  expect_same_fill(comparable, "non-finite outlines");
+  for (const Outline& outline : std::vector<Outline>{
+           {{1e300, 10}, {-1e300, 12}, {1e300, 12}},
+           {{0.3, 10.3}, {0.3, 11.7}, {0x1.0p60, 11.7}, {0x1.0p60, 10.3}}}) {
+    Canvas canvas;
+    fill_outline(canvas, outline, kBlack);
+  }
+  // Far too wide for the straightforward fill to finish, but one path down
+  // the tree for the program's: the run covers the row from column 0.
+  Canvas canvas;
+  fill_outline(canvas, {{0.3, 10.3}, {0.3, 11.7}, {1e15, 11.7}, {1e15, 10.3}}, kBlack);
+  EXPECT_EQ(canvas.sample(11, 0), kBlack);
+  EXPECT_EQ(canvas.sample(12, 0), kBackgroundColor);
+}
+
+// An interval whose midpoint cannot fall strictly between its ends, as at
+// 1e20 where doubles are 16384 apart, or one with infinite or NaN ends, ends
+// the search instead of repeating the same candidate forever.
+TEST(Searches, StopWhenTheMidpointIsNoLongerBetweenTheEnds) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const double far = 1e20, next = std::nextafter(far, kInf);
+  const auto always = [](double) { return true; };
+  const auto never = [](double) { return false; };
+  EXPECT_EQ(find_interior(far, next, never), std::nullopt);
+  EXPECT_EQ(find_interior(-kInf, kInf, never), std::nullopt);
+  EXPECT_EQ(find_interior(kNaN, 1.0, never), std::nullopt);
+  EXPECT_EQ(find_left_edge(far, next, always), next);
+  EXPECT_EQ(find_right_edge(far, next, always), far);
+  EXPECT_EQ(find_right_edge(0.0, kInf, always), 0.0);
+}
+
+// With answers that place the run, the search takes one path: here the run
+// is right of everything asked, and no left half is searched.
+TEST(FindInterior, RunSideAnswersWalkOnePath) {
+  std::vector<double> asked;
+  const auto right_of_all = [&asked](double x) {
+    asked.push_back(x);
+    return x >= 1.7 ? RunSide::kInside : RunSide::kRunRight;
+  };
+  EXPECT_EQ(find_interior(0.0, 2.0, right_of_all), 1.75);
+  EXPECT_EQ(asked, (std::vector<double>{1.0, 1.5, 1.75}));
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
 
-#include "app/run.hpp"
 #include "core/palette.hpp"
+#include "core/random_source.hpp"
 
 namespace bloomtile::testing {
 
@@ -31,6 +32,23 @@ RunResult capture_run(const RandomSource& next_uniform) {
   RunResult result;
   result.image = captured_output([&](std::FILE* out) { result.status = run(out, next_uniform); });
   return result;
+}
+
+::testing::AssertionResult same_text(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  const auto at = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+  const std::size_t offset = static_cast<std::size_t>(at.first - actual.begin());
+  const std::size_t line_start = actual.rfind('\n', offset == 0 ? 0 : offset - 1);
+  const std::size_t start = offset == 0 || line_start == std::string::npos ? 0 : line_start + 1;
+  const auto line_of = [start](const std::string& text) {
+    if (start >= text.size()) return std::string("(end of text)");
+    return '"' + text.substr(start, text.find('\n', start) - start) + '"';
+  };
+  return ::testing::AssertionFailure()
+         << "texts of " << actual.size() << " and " << expected.size()
+         << " bytes differ first on line "
+         << std::count(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(start), '\n') + 1
+         << ": " << line_of(actual) << " against " << line_of(expected);
 }
 
 RandomSource constant_source(double value) {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <bloomtile/bloomtile.hpp>
+
 #include "core/canvas.hpp"
-#include "core/random_source.hpp"
 
 namespace bloomtile::testing {
 
@@ -19,6 +22,10 @@ struct RunResult {
   int status = -1;
 };
 RunResult capture_run(const RandomSource& next_uniform);
+
+// Whether two images (or any texts) are equal, failing with the number and
+// text of the first line where they differ, never with the whole texts.
+::testing::AssertionResult same_text(const std::string& actual, const std::string& expected);
 
 // A source that returns `value` forever.
 RandomSource constant_source(double value);

@@ -89,4 +89,46 @@ std::vector<Outline> assorted_outlines(unsigned seed, int count) {
   return outlines;
 }
 
+namespace {
+
+// Counter-clockwise as displayed, about the origin, in units of `unit`.
+std::vector<Outline> shapes(double r, double unit) {
+  const double u = unit;
+  return {
+      {{0, -r * u}, {-r * u, 0}, {0, r * u}, {r * u, 0}},                        // diamond
+      {{-r * u, -2 * u}, {-r * u, 3 * u}, {r * u, 3 * u}, {r * u, -2 * u}},      // rectangle
+      {{0, -r * u}, {-r * u, r * u}, {r * u, 2 * u}},                            // triangle
+      {{-u, -r * u}, {-r * u, -u}, {-r * u, u}, {-u, r * u},                     // octagon
+       {u, r * u}, {r * u, u}, {r * u, -u}, {u, -r * u}},
+  };
+}
+
+}  // namespace
+
+std::vector<Outline> constructed_outlines() {
+  const Point centres[] = {{600, 600}, {0, 0}, {-3, 1199}, {601.5, 300.25}};
+  std::vector<Outline> outlines;
+  for (const double unit : {1.0, 0.5, 0.125}) {
+    for (const double r : {1.0, 2.0, 5.0, 37.0, 150.0}) {
+      for (const Outline& shape : shapes(r, unit)) {
+        for (const Point c : centres) {
+          Outline turned = shape;
+          for (int quarter = 0; quarter < 4; ++quarter) {
+            outlines.push_back(translate_points(turned, c.x, c.y));
+            // A quarter turn (x, y) -> (-y, x) keeps the winding.
+            for (Point& p : turned) p = {-p.y, p.x};
+          }
+          // Each other vertex first, which moves the closing edge.
+          Outline started = outlines.back();
+          for (std::size_t start = 1; start < started.size(); ++start) {
+            std::rotate(started.begin(), started.begin() + 1, started.end());
+            outlines.push_back(started);
+          }
+        }
+      }
+    }
+  }
+  return outlines;
+}
+
 }  // namespace bloomtile::testing

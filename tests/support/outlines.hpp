@@ -14,4 +14,11 @@ namespace bloomtile::testing {
 // (which holds nothing). The same seed gives the same outlines.
 std::vector<Outline> assorted_outlines(unsigned seed, int count);
 
+// Outlines whose vertices lie on whole and on dyadic coordinates (diamonds,
+// rectangles, triangles, octagons), each also turned by 90, 180 and 270
+// degrees and started at every vertex. Their run ends and thresholds fall
+// exactly on bisection candidates and on scanlines, which random outlines
+// almost never do.
+std::vector<Outline> constructed_outlines();
+
 }  // namespace bloomtile::testing

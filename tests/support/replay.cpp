@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/run.hpp"
+#include <bloomtile/bloomtile.hpp>
 
 int main(int argc, char** argv) {
   if (argc < 2) {

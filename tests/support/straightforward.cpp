@@ -17,16 +17,17 @@ RowCanvas make_canvas() {
 
 void fill_outline(RowCanvas& canvas, const Outline& outline, Color color) {
   const OutlineExtent extent = outline_extent(outline);
-  const auto run_on = [&](double y) {
-    return find_run(extent.xlo, extent.xhi, [&outline, y](double x) {
-      return is_inside(outline, {x, y});
+  for (std::int64_t r = extent.first; r <= extent.last; ++r) {
+    const double y = static_cast<double>(r);
+    const std::optional<RunEnds> run = find_run(
+        extent.xlo, extent.xhi, [&outline, y](double x) { return is_inside(outline, {x, y}); });
+    if (!run) continue;
+    write_run_ends(y, *run, [&](int row, int first, int end) {
+      for (int column = first; column < end; ++column) {
+        canvas[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = color;
+      }
     });
-  };
-  fill_scanlines(extent, run_on, [&](int row, int first, int end) {
-    for (int column = first; column < end; ++column) {
-      canvas[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = color;
-    }
-  });
+  }
 }
 
 void reduce_canvas(RowCanvas& canvas) {
