@@ -38,5 +38,42 @@ status=$(cat "$tmp/pipe.status")
 [ "$(cat "$tmp/pipe.err")" = "bloomtile: cannot write image: Broken pipe" ] ||
   fail "closed pipe: standard error was '$(cat "$tmp/pipe.err")'"
 
+# A file-size limit is a write failure like any other, not a death by
+# SIGXFSZ: the bytes up to the limit, then the system's reason.
+(ulimit -f 1; "$bin" >"$tmp/limited.ppm" 2>"$tmp/limited.err"); status=$?
+[ "$status" -eq 2 ] || fail "ulimit -f 1: status $status, not 2"
+[ "$(cat "$tmp/limited.err")" = "bloomtile: cannot write image: File too large" ] ||
+  fail "ulimit -f 1: standard error was '$(cat "$tmp/limited.err")'"
+# The limit is one block, 512 or 1024 bytes as the shell counts them.
+size=$(wc -c <"$tmp/limited.ppm")
+[ "$size" -eq 512 ] || [ "$size" -eq 1024 ] || fail "ulimit -f 1: $size bytes written"
+printf 'P3\n300 300\n255\n' | cmp -s -n 15 - "$tmp/limited.ppm" || fail "ulimit -f 1: no header"
+
+# Tight address-space limits: a whole image, or one line and status 1; never
+# an abort. (Status 127: the loader could not even map the program's shared
+# libraries.) Sanitizers reserve more address space than any such limit.
+if [ -z "${BLOOMTILE_SANITIZED:-}" ]; then
+  for limit in 8192 4096 2048; do
+    (ulimit -v "$limit"; "$bin" >"$tmp/v.ppm" 2>"$tmp/v.err"); status=$?
+    case $status in
+      0) [ "$(wc -l <"$tmp/v.ppm")" -eq 90003 ] && [ ! -s "$tmp/v.err" ] ||
+           fail "ulimit -v $limit: status 0 without a whole image, or with a message" ;;
+      1) [ "$(cat "$tmp/v.err")" = "bloomtile: out of memory" ] ||
+           fail "ulimit -v $limit: standard error was '$(cat "$tmp/v.err")'" ;;
+      127) ;;
+      *) fail "ulimit -v $limit: status $status" ;;
+    esac
+  done
+fi
+
+# Containers start every program as pid 1: runs in their own PID namespaces,
+# started together, must still draw distinct images. Needs unshare (root).
+if unshare --pid --fork true 2>/dev/null; then
+  for i in $(seq 1 50); do unshare --pid --fork "$bin" >"$tmp/ns.$i.ppm" & done
+  wait
+  distinct=$(for f in "$tmp"/ns.*.ppm; do cksum <"$f"; done | sort -u | wc -l)
+  [ "$distinct" -eq 50 ] || fail "50 runs in separate PID namespaces gave $distinct distinct images"
+fi
+
 [ "$failures" -eq 0 ] && echo "cli: all checks passed"
 exit "$failures"

@@ -17,6 +17,8 @@ struct WrapCase {
   double v;
   int index;
 };
+// Printed by name: GoogleTest would otherwise dump the bytes, padding included.
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
 class WrapIndex : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(WrapIndex, TruncatesThenWraps) { EXPECT_EQ(wrap_index(GetParam().v), GetParam().index); }
@@ -31,7 +33,16 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"NearlyMinusAPeriod", -1199.5, 1}, WrapCase{"MinusAPeriod", -1200.0, 0},
         WrapCase{"JustPastMinusAPeriod", -1200.5, 0}, WrapCase{"LastColumn", 1199.0, 1199},
         WrapCase{"JustBelowAPeriod", 1199.9999, 1199}, WrapCase{"APeriod", 1200.0, 0},
-        WrapCase{"TwoPeriods", 2400.0, 0}, WrapCase{"PastTheRightBorder", 1204.8, 4}),
+        WrapCase{"TwoPeriods", 2400.0, 0}, WrapCase{"PastTheRightBorder", 1204.8, 4},
+        // Beyond any drawing: whole numbers too large for an int wrap by
+        // their exact remainder, and values without one give 0.
+        WrapCase{"LargestIntAndAFraction", 2147483647.9, 847},
+        WrapCase{"SmallestIntAndAFraction", -2147483648.9, 352},
+        WrapCase{"JustPastTheInts", 2147483648.0, 848},
+        WrapCase{"JustBeforeTheInts", -2147483649.5, 351},
+        WrapCase{"TenBillion", 1e10, 400}, WrapCase{"MinusTenBillion", -1e10, 800},
+        WrapCase{"NaN", std::numeric_limits<double>::quiet_NaN(), 0},
+        WrapCase{"Infinity", kInf, 0}, WrapCase{"MinusInfinity", -kInf, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IsNarrow, IsStrictAndOrderSensitive) {
@@ -56,6 +67,8 @@ struct TurnCase {
   Point a, b, c;
   bool left_turn;
 };
+// Printed by name: GoogleTest would otherwise dump the bytes, padding included.
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
 class IsLeftTurn : public ::testing::TestWithParam<TurnCase> {};
 
 TEST_P(IsLeftTurn, MatchesTheSignOfTheCrossProduct) {

@@ -19,6 +19,8 @@ struct ConstantCase {
   PointGrid lattice;
   PointGrid centres;
 };
+// Printed by name: GoogleTest would otherwise dump the bytes, padding included.
+void PrintTo(const ConstantCase& c, std::ostream* os) { *os << c.name; }
 class ConstantDraws : public ::testing::TestWithParam<ConstantCase> {};
 
 TEST_P(ConstantDraws, GiveTheNominalLayoutMovedByOneJitter) {

@@ -21,6 +21,8 @@ struct InsideCase {
   Point q;
   bool inside;
 };
+// Printed by name: GoogleTest would otherwise dump the bytes, padding included.
+void PrintTo(const InsideCase& c, std::ostream* os) { *os << c.name; }
 class IsInside : public ::testing::TestWithParam<InsideCase> {};
 
 TEST_P(IsInside, AgreesWithHandDrawnAnswer) {

@@ -81,6 +81,8 @@ struct FillCase {
   Outline outline;
   Runs runs;
 };
+// Printed by name: GoogleTest would otherwise dump the bytes, padding included.
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
 class FillOutline : public ::testing::TestWithParam<FillCase> {};
 
 TEST_P(FillOutline, WritesExactlyTheseCells) {
