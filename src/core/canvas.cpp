@@ -24,10 +24,6 @@ std::uint8_t Canvas::palette_index(Color color) {
   return static_cast<std::uint8_t>(palette_size_++);
 }
 
-void Canvas::fill_bytes(std::uint8_t* p, int count, std::uint8_t value) {
-  std::memset(p, value, static_cast<std::size_t>(count));
-}
-
 // Equal when every sample has the same colour, however the palettes differ.
 bool operator==(const Canvas& a, const Canvas& b) {
   for (int row = 0; row < kCanvasSize; ++row) {

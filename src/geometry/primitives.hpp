@@ -23,7 +23,9 @@ int wrap_far_index(double v);
 // and NaN and the infinities, which have none, give 0.
 inline int wrap_index(double v) {
   if (v > -2147483649.0 && v < 2147483648.0) [[likely]] {
-    const int r = static_cast<int>(v) % kCanvasSize;
+    const int t = static_cast<int>(v);
+    if (static_cast<unsigned>(t) < static_cast<unsigned>(kCanvasSize)) return t;
+    const int r = t % kCanvasSize;
     return r < 0 ? r + kCanvasSize : r;
   }
   return wrap_far_index(v);

@@ -1,6 +1,7 @@
 #include "raster/span_fill.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -172,27 +173,104 @@ std::optional<ConvexChains> convex_chains(const Outline& outline) {
   return chains;
 }
 
-// The bisection of find_right_edge(lo, hi) (or, with `left` set,
-// find_left_edge) for a run whose end is estimated at t, or nothing where an
-// answer was doubtful. The exact answers change within the margin of t, so
-// the path agrees with the exact one unless t lies within the margin of the
-// narrow interval the path ends in: every other candidate is further away.
-std::optional<double> end_from_estimate(double lo, double hi, double t, double margin, bool left) {
-  const double start_lo = lo, start_hi = hi;
-  while (!is_narrow(lo, hi)) {
-    const double mid = midpoint(lo, hi);
-    // Inside is right of t on the left end and left of it on the right end.
-    const bool lower_side = left ? !(mid >= t) : mid <= t;
-    (lower_side ? lo : hi) = mid;
+// The first levels of the bisection tree of (lo, hi), in order. Most
+// scanlines of an outline hold the centre of its extent, so their two ends
+// are searched in the same two trees, and a table of their upper levels turns
+// that many steps of each search into one look-up. The table's depth follows
+// the number of scanlines, not the outline's width.
+class CandidateTable {
+ public:
+  static constexpr int kMostLevels = 8;
+
+  // Up to `levels` levels; fewer where an interval turns narrow sooner.
+  void build(double lo, double hi, int levels) {
+    levels = std::clamp(levels, 0, kMostLevels);
+    int n = 1 << levels;
+    entries_[0] = lo;
+    entries_[n] = hi;
+    // The intervals of one level are within rounding of one width: only a
+    // level whose width is within a hair of 0.5 needs each one checked.
+    double width = hi - lo;
+    for (int step = n; step > 1; step /= 2, width /= 2.0) {
+      if (width < 0.5 * (1.0 + 1e-9) && !splits(n, step)) {
+        for (int i = 0, k = 0; i <= n; i += step, ++k) entries_[k] = entries_[i];
+        n /= step;
+        break;
+      }
+      for (int i = 0; i < n; i += step) {
+        entries_[i + step / 2] = midpoint(entries_[i], entries_[i + step]);
+      }
+    }
+    last_ = n - 1;
+    scale_ = n / (hi - lo);
   }
-  const bool certain = (lo == start_lo || t - lo > margin) && (hi == start_hi || hi - t > margin);
-  if (!certain) return std::nullopt;
-  return left ? hi : lo;
+
+  // The tabled interval on the search path for a finite t. Candidates lie
+  // within rounding of an even grid, so the interval's number follows from
+  // t, except for a t within a hair of a candidate: the certainty check of
+  // the search then fails, as t lies outside the interval.
+  void locate(double t, double& lo, double& hi) const {
+    const double place = std::min(std::max((t - entries_[0]) * scale_, 0.0), last_);
+    const auto j = static_cast<std::size_t>(place);
+    lo = entries_[j];
+    hi = entries_[j + 1];
+  }
+
+ private:
+  bool splits(int n, int step) const {
+    for (int i = 0; i < n; i += step) {
+      if (is_narrow(entries_[i], entries_[i + step])) return false;
+    }
+    return true;
+  }
+
+  double entries_[(1 << kMostLevels) + 1];
+  double last_ = 0.0;  // the number of the last interval
+  double scale_ = 0.0;
+};
+
+// Both ends of a run searched together, two lanes of one vector: lane 0 the
+// left end's bisection negated, lane 1 the right end's. Each lane holds the
+// end that stays inside (`inner`) and the one that stays outside (`outer`);
+// negating the left end makes "inside" mean "at most the estimate" in both
+// lanes, and (-a + -b) / 2 is exactly -((a + b) / 2).
+using Lanes = double __attribute__((vector_size(16)));
+using LaneMask = std::int64_t __attribute__((vector_size(16)));
+
+struct RunSearch {
+  Lanes inner, outer;     // the interval the search goes on from
+  Lanes estimate, margin;
+  Lanes tree_inner, tree_outer;  // the ends of the whole tree, never tested
+};
+
+// The two bisections on their estimates, then whether each agrees with the
+// exact one. The exact answers change within the margin of the estimate, so
+// a path agrees unless the estimate lies within the margin of the narrow
+// interval it ends in, or outside it: every other candidate lies further
+// away. The tree's own ends are never tested and need no check.
+LaneMask search_run(RunSearch& s) {
+  for (;;) {
+    const LaneMask open = !(s.outer - s.inner < 0.5);  // not is_narrow
+    if (!(open[0] | open[1])) break;
+    const Lanes mid = (s.inner + s.outer) / 2.0;
+    const LaneMask in = mid <= s.estimate;
+    s.inner = (open & in) ? mid : s.inner;
+    s.outer = (open & ~in) ? mid : s.outer;
+  }
+  return ((s.inner == s.tree_inner) | (s.estimate - s.inner > s.margin)) &
+         ((s.outer == s.tree_outer) | (s.outer - s.estimate > s.margin));
 }
 
 void fill_convex(ConvexChains& chains, const Outline& outline, const OutlineExtent& extent,
                  Canvas& canvas, std::uint8_t ink) {
   const double xlo = extent.xlo, xhi = extent.xhi;
+  const double centre = midpoint(xlo, xhi);
+  // A table of 2^k intervals pays for itself once about half as many
+  // scanlines use it.
+  const int table_levels = static_cast<int>(
+      std::bit_width(static_cast<std::uint64_t>(extent.last - extent.first + 1) * 2) - 1);
+  CandidateTable left_table, right_table;
+  bool tables_built = false;
   const auto write = [&](int row, int first, int end) { canvas.write_run(row, first, end, ink); };
   for (std::int64_t r = extent.first; r <= extent.last; ++r) {
     const double y = static_cast<double>(r);
@@ -205,23 +283,52 @@ void fill_convex(ConvexChains& chains, const Outline& outline, const OutlineExte
     const double t_left = rise.ax + q_left, t_right = fall.ax + q_right;
     const double m_left = chains.margin + 2.0 * kRelativeMargin * std::abs(q_left);
     const double m_right = chains.margin + 2.0 * kRelativeMargin * std::abs(q_right);
-    const double out_left = t_left - m_left, in_left = t_left + m_left;
-    const double in_right = t_right - m_right, out_right = t_right + m_right;
-    if (out_left > out_right) continue;  // certainly empty
+    // An estimate beyond the coordinates (or NaN, from an edge too nearly
+    // level) certifies nothing.
+    if (!(std::abs(t_left) <= kLargestCoordinate && std::abs(t_right) <= kLargestCoordinate)) {
+      const std::optional<RunEnds> run =
+          find_run(xlo, xhi, [&](double x) { return run_side(outline, {x, y}); });
+      if (run) write_run_ends(y, *run, write);
+      continue;
+    }
+    if (t_left - m_left > t_right + m_right) continue;  // certainly empty
     const auto exact = [&](double x) { return run_side(outline, {x, y}); };
-    const auto ask = [&](double x) {
-      if (x < out_left) return RunSide::kRunRight;
-      if (x > out_right) return RunSide::kRunLeft;
-      if (x > in_left && x < in_right) return RunSide::kInside;
-      return exact(x);
-    };
-    const std::optional<double> m = find_interior(xlo, xhi, ask);
-    if (!m) continue;
-    std::optional<double> right = end_from_estimate(*m, xhi, t_right, m_right, false);
-    if (!right) right = find_right_edge(*m, xhi, exact);
-    std::optional<double> left = end_from_estimate(xlo, *m, t_left, m_left, true);
-    if (!left) left = find_left_edge(xlo, *m, exact);
-    write_run_ends(y, RunEnds{*left, *right}, write);
+    double m = centre;
+    RunSearch search;
+    if (centre > t_left + m_left && centre < t_right - m_right) {
+      if (!tables_built) {
+        left_table.build(xlo, centre, table_levels);
+        right_table.build(centre, xhi, table_levels);
+        tables_built = true;
+      }
+      double left_lo, left_hi, right_lo, right_hi;
+      left_table.locate(t_left, left_lo, left_hi);
+      right_table.locate(t_right, right_lo, right_hi);
+      search.inner = Lanes{-left_hi, right_lo};
+      search.outer = Lanes{-left_lo, right_hi};
+    } else {
+      const auto ask = [&](double x) {
+        if (x < t_left - m_left) return RunSide::kRunRight;
+        if (x > t_right + m_right) return RunSide::kRunLeft;
+        if (x > t_left + m_left && x < t_right - m_right) return RunSide::kInside;
+        return exact(x);
+      };
+      const std::optional<double> interior = find_interior(xlo, xhi, ask);
+      if (!interior) continue;
+      m = *interior;
+      search.inner = Lanes{-m, m};
+      search.outer = Lanes{-xlo, xhi};
+    }
+    search.estimate = Lanes{-t_left, t_right};
+    search.margin = Lanes{m_left, m_right};
+    search.tree_inner = Lanes{-m, m};
+    search.tree_outer = Lanes{-xlo, xhi};
+    const LaneMask certain = search_run(search);
+    RunEnds run{-search.inner[0], search.inner[1]};
+    // Where an answer was doubtful, the search again on exact answers.
+    if (!certain[0]) run.left = find_left_edge(xlo, m, exact);
+    if (!certain[1]) run.right = find_right_edge(m, xhi, exact);
+    write_run_ends(y, run, write);
   }
 }
 
