@@ -60,7 +60,11 @@ class Canvas {
     const Bytes16 block = Bytes16{} + value;
     if (count >= 16) {
       std::uint8_t* const last = p + count - 16;
-      for (; p < last; p += 16) std::memcpy(p, &block, 16);
+      for (; p + 16 < last; p += 32) {
+        std::memcpy(p, &block, 16);
+        std::memcpy(p + 16, &block, 16);
+      }
+      if (p < last) std::memcpy(p, &block, 16);
       std::memcpy(last, &block, 16);  // overlapping the one before
       return;
     }

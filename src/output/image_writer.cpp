@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -34,9 +35,6 @@ constexpr std::array<Decimal, 256> make_decimals() {
 }
 
 constexpr std::array<Decimal, 256> kDecimals = make_decimals();
-
-// Largest pixel line, "255 255 255\n", plus the padding of the last copy.
-constexpr std::size_t kMaxLineSize = 12 + 1;
 
 std::error_code last_error() {
   return {errno != 0 ? errno : EIO, std::generic_category()};
@@ -91,11 +89,28 @@ class Sink {
   std::error_code error_;
 };
 
-// One component, divided already, and a space.
-char* put_component(char* p, std::uint8_t value) {
-  const Decimal& d = kDecimals[value];
-  std::memcpy(p, d.text.data(), d.text.size());
-  return p + d.size + 1;
+using Bytes16 = char __attribute__((vector_size(16)));
+
+// One pixel's line, "r g b\n", in the first `size` of 16 bytes, kept in a
+// vector register while it is copied again and again.
+struct PixelLine {
+  Bytes16 text;
+  std::size_t size;
+};
+
+PixelLine format_line(const std::uint8_t* rgb) {
+  char text[16] = {};
+  char* p = text;
+  for (int k = 0; k < 3; ++k) {
+    const Decimal& d = kDecimals[rgb[k]];
+    std::memcpy(p, d.text.data(), d.text.size());  // the digits and a space
+    p += d.size + 1;
+  }
+  p[-1] = '\n';
+  PixelLine line;
+  std::memcpy(&line.text, text, sizeof text);
+  line.size = static_cast<std::size_t>(p - text);
+  return line;
 }
 
 }  // namespace
@@ -105,20 +120,45 @@ std::error_code write_image(std::FILE* out, std::span<const std::uint8_t, kPixel
   if (buffer.size() < kWriteChunk) throw std::invalid_argument("write_image: buffer too small");
   Sink sink(out);
   char* const begin = reinterpret_cast<char*>(buffer.data());
-  char* const limit = begin + kWriteChunk - kMaxLineSize;
+  // Room for a whole row of pixel lines, each stored as 16 bytes.
+  constexpr std::size_t kRowRoom = kOutputSize * std::size_t{12} + 16;
+  char* const limit = begin + kWriteChunk - kRowRoom;
   const std::string header =
       "P3\n" + std::to_string(kOutputSize) + " " + std::to_string(kOutputSize) + "\n255\n";
   char* p = std::copy(header.begin(), header.end(), begin);
-  for (std::size_t i = 0; i < kPixelBytes; i += 3) {
+  // Neighbouring pixels are mostly alike, inside a shape or on the ground:
+  // the last line's text serves again as long as the pixel repeats. A pixel
+  // is compared as the low three bytes of a four-byte load, which the last
+  // pixel, at the end of the memory, must not make.
+  constexpr std::uint32_t kFirstThree =
+      std::endian::native == std::endian::little ? 0x00ffffffu : 0xffffff00u;
+  PixelLine line = format_line(pixels.data());
+  std::uint32_t last = 0;
+  std::memcpy(&last, pixels.data(), 3);
+  const auto put = [&](std::size_t i, std::uint32_t value) {
+    if (value != last) {
+      line = format_line(&pixels[i]);
+      last = value;
+    }
+    std::memcpy(p, &line.text, sizeof line.text);
+    p += line.size;
+  };
+  constexpr std::size_t kRowBytes = 3 * std::size_t{kOutputSize};
+  for (std::size_t row = 0; row < kPixelBytes; row += kRowBytes) {
     if (p > limit) {
       sink.write(begin, static_cast<std::size_t>(p - begin));
       p = begin;
     }
-    p = put_component(p, pixels[i]);
-    p = put_component(p, pixels[i + 1]);
-    p = put_component(p, pixels[i + 2]);
-    p[-1] = '\n';
+    const std::size_t end = std::min(row + kRowBytes, kPixelBytes - 3);
+    for (std::size_t i = row; i < end; i += 3) {
+      std::uint32_t word;
+      std::memcpy(&word, &pixels[i], 4);
+      put(i, word & kFirstThree);
+    }
   }
+  std::uint32_t final_pixel = 0;
+  std::memcpy(&final_pixel, &pixels[kPixelBytes - 3], 3);
+  put(kPixelBytes - 3, final_pixel);
   sink.write(begin, static_cast<std::size_t>(p - begin));
   return sink.finish();
 }

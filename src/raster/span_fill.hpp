@@ -122,7 +122,8 @@ OutlineExtent outline_extent(const Outline& outline);
 // past the right border writes its right end cell; one that does not wrap
 // leaves it out.
 template <class WriteRun>
-void write_run_ends(double y, const RunEnds& run, const WriteRun& write_run) {
+[[gnu::always_inline]] inline void write_run_ends(double y, const RunEnds& run,
+                                                  const WriteRun& write_run) {
   const int row = wrap_index(y);
   const int right = wrap_index(run.right);
   const int left = wrap_index(run.left);
