@@ -3,6 +3,8 @@
 #include <span>
 #include <vector>
 
+#include "core/types.hpp"
+
 namespace bloomtile {
 
 inline constexpr int kCurveSegments = 64;
@@ -13,5 +15,10 @@ inline constexpr int kCurveSegments = 64;
 // the chord the outline's first edge and the last curve segment its closing
 // edge. Any count other than four gives the empty list.
 std::vector<double> flatten_coordinate(std::span<const double> values);
+
+// The outline of the curve with control points `c` closed by its chord:
+// vertex k is (flatten_coordinate of the x values [k], flatten_coordinate
+// of the y values [k]), both coordinates computed side by side.
+Outline flatten_curve(const ControlPoints& c);
 
 }  // namespace bloomtile

@@ -20,20 +20,12 @@ constexpr double kInnerDiscRadius = 3.5;
 Outline petal(const ControlPoints& scaled, double cx, double cy, double deg) {
   const double rad = deg * kPi / 180.0;
   const double s = std::sin(rad), c = std::cos(rad);
-  ControlPoints turned;
-  for (std::size_t k = 0; k < scaled.size(); ++k) turned[k] = rotate_point(scaled[k], c, s);
-  const std::vector<Point> moved = translate_points(turned, cx, cy);
-  std::array<double, 4> xs, ys;
-  for (std::size_t k = 0; k < moved.size(); ++k) {
-    xs[k] = moved[k].x;
-    ys[k] = moved[k].y;
+  ControlPoints placed;
+  for (std::size_t k = 0; k < scaled.size(); ++k) {
+    const Point turned = rotate_point(scaled[k], c, s);
+    placed[k] = {turned.x + cx, turned.y + cy};  // translate_points, without a list
   }
-  const std::vector<double> flat_x = flatten_coordinate(xs);
-  const std::vector<double> flat_y = flatten_coordinate(ys);
-  Outline outline;
-  outline.reserve(flat_x.size());
-  for (std::size_t k = 0; k < flat_x.size(); ++k) outline.push_back({flat_x[k], flat_y[k]});
-  return outline;
+  return flatten_curve(placed);
 }
 
 void draw_disc(const FillOutlines& fill, double x, double y, double radius_px, Color color) {

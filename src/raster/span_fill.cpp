@@ -124,52 +124,50 @@ struct ConvexChains {
 // rounding of its cross product, and the edges' directions go round exactly
 // once, as dy changes sign exactly twice (a computed difference has the sign
 // of the exact one) and so does dx.
-std::optional<ConvexChains> convex_chains(const Outline& outline) {
+std::optional<ConvexChains> convex_chains(const Outline& outline, const OutlineExtent& extent) {
   const std::size_t n = outline.size();
   if (n < 3) return std::nullopt;
-  const auto edge = [&](std::size_t i) {
-    const Point a = outline[i], b = outline[i + 1 == n ? 0 : i + 1];
-    return Point{b.x - a.x, b.y - a.y};
-  };
-  double extent = 0.0;
-  for (const Point& p : outline) {
-    if (!(std::abs(p.x) < kLargestCoordinate && std::abs(p.y) < kLargestCoordinate)) {
-      return std::nullopt;
-    }
-    extent = std::max(extent, std::abs(p.x));
+  // The extent ignores NaN; a NaN coordinate fails the turn test below.
+  if (!(extent.xlo > -kLargestCoordinate && extent.xhi < kLargestCoordinate &&
+        extent.ylo > -kLargestCoordinate && extent.yhi < kLargestCoordinate)) {
+    return std::nullopt;
   }
   ConvexChains chains;
   std::size_t rising_first = n, rising_count = 0, falling_last = n, falling_count = 0;
   int dx_changes = 0;
-  double last_dx = 0.0;
-  for (std::size_t i = n; i-- > 0 && last_dx == 0.0;) last_dx = edge(i).x;
-  Point e = edge(n - 1);
+  // Edge i runs from vertex i to vertex i + 1; e is the one before f.
+  const Point* const v = outline.data();
+  Point e{v[0].x - v[n - 1].x, v[0].y - v[n - 1].y};
+  double last_dx = e.x;  // the last nonzero dx before edge 0, going round
+  for (std::size_t i = n - 1; last_dx == 0.0 && i-- > 0;) last_dx = v[i + 1].x - v[i].x;
   for (std::size_t i = 0; i < n; ++i) {
-    const Point f = edge(i);
+    const Point b = v[i + 1 == n ? 0 : i + 1];
+    const Point f{b.x - v[i].x, b.y - v[i].y};
     const double left = e.x * f.y, right = e.y * f.x;
     if (!(left - right < -1e-12 * (std::abs(left) + std::abs(right)))) return std::nullopt;
     if (f.x != 0.0) {
       dx_changes += (f.x > 0.0) != (last_dx > 0.0);
       last_dx = f.x;
     }
+    // A chain that starts or ends a second time does not go round once.
+    if (f.y > 0.0 && !(e.y > 0.0)) rising_first = rising_first == n ? i : n + 1;
+    if (e.y < 0.0 && !(f.y < 0.0)) falling_last = falling_last == n ? (i == 0 ? n : i) - 1 : n + 1;
     if (f.y > 0.0) {
-      if (!(e.y > 0.0)) rising_first = rising_first == n ? i : n + 1;  // a second start: not once round
       ++rising_count;
     } else if (f.y < 0.0) {
-      if (!(edge(i + 1 == n ? 0 : i + 1).y < 0.0)) falling_last = falling_last == n ? i : n + 1;
       ++falling_count;
-      if (std::abs(f.y) < kSmallestSlope) return std::nullopt;
     } else {
       if (chains.level_count == 2) return std::nullopt;
-      chains.level[chains.level_count++] = {outline[i].y, f.x, i + 1 == n};
+      chains.level[chains.level_count++] = {v[i].y, f.x, i + 1 == n};
     }
-    if (f.y > 0.0 && f.y < kSmallestSlope) return std::nullopt;
+    if (f.y != 0.0 && std::abs(f.y) < kSmallestSlope) return std::nullopt;
     e = f;
   }
   if (dx_changes != 2 || rising_first >= n || falling_last >= n) return std::nullopt;
   chains.rising = Chain(outline, rising_first, +1, rising_count);
   chains.falling = Chain(outline, falling_last, -1, falling_count);
-  chains.margin = kRelativeMargin * (1.0 + 4.0 * extent);
+  const double largest_x = std::max(std::abs(extent.xlo), std::abs(extent.xhi));
+  chains.margin = kRelativeMargin * (1.0 + 4.0 * largest_x);
   return chains;
 }
 
@@ -210,8 +208,11 @@ class CandidateTable {
   // t, except for a t within a hair of a candidate: the certainty check of
   // the search then fails, as t lies outside the interval.
   void locate(double t, double& lo, double& hi) const {
-    const double place = std::min(std::max((t - entries_[0]) * scale_, 0.0), last_);
-    const auto j = static_cast<std::size_t>(place);
+    // |place| < 2^51 for t within the coordinates: the conversion is exact
+    // truncation, which for a place in (-1, 0) gives 0 as the floor would
+    // after clamping.
+    const auto place = static_cast<std::int64_t>((t - entries_[0]) * scale_);
+    const auto j = static_cast<std::size_t>(std::clamp<std::int64_t>(place, 0, last_));
     lo = entries_[j];
     hi = entries_[j + 1];
   }
@@ -225,7 +226,7 @@ class CandidateTable {
   }
 
   double entries_[(1 << kMostLevels) + 1];
-  double last_ = 0.0;  // the number of the last interval
+  std::int64_t last_ = 0;  // the number of the last interval
   double scale_ = 0.0;
 };
 
@@ -272,6 +273,17 @@ void fill_convex(ConvexChains& chains, const Outline& outline, const OutlineExte
   CandidateTable left_table, right_table;
   bool tables_built = false;
   const auto write = [&](int row, int first, int end) { canvas.write_run(row, first, end, ink); };
+  // Within the outline's height the spanning edges' offsets are at most
+  // their width, 2E; the margin for that holds on every such scanline.
+  const double largest_x = std::max(std::abs(xlo), std::abs(xhi));
+  const double height_margin = chains.margin + 2.0 * kRelativeMargin * (2.5 * largest_x);
+  // Outlines near the canvas wrap their columns by at most one period.
+  const bool near_canvas = xlo > -kCanvasSize && xhi < 2.0 * kCanvasSize;
+  const auto column = [near_canvas](double x) {
+    if (!near_canvas) return wrap_index(x);
+    const int t = static_cast<int>(x);
+    return t < 0 ? t + kCanvasSize : t >= kCanvasSize ? t - kCanvasSize : t;
+  };
   for (std::int64_t r = extent.first; r <= extent.last; ++r) {
     const double y = static_cast<double>(r);
     bool open = true;
@@ -281,15 +293,18 @@ void fill_convex(ConvexChains& chains, const Outline& outline, const OutlineExte
     const ChainEdge& fall = chains.falling.at(y);
     const double q_left = rise.offset(y), q_right = fall.offset(y);
     const double t_left = rise.ax + q_left, t_right = fall.ax + q_right;
-    const double m_left = chains.margin + 2.0 * kRelativeMargin * std::abs(q_left);
-    const double m_right = chains.margin + 2.0 * kRelativeMargin * std::abs(q_right);
-    // An estimate beyond the coordinates (or NaN, from an edge too nearly
-    // level) certifies nothing.
-    if (!(std::abs(t_left) <= kLargestCoordinate && std::abs(t_right) <= kLargestCoordinate)) {
-      const std::optional<RunEnds> run =
-          find_run(xlo, xhi, [&](double x) { return run_side(outline, {x, y}); });
-      if (run) write_run_ends(y, *run, write);
-      continue;
+    double m_left = height_margin, m_right = height_margin;
+    if (!(y >= extent.ylo && y <= extent.yhi)) {
+      m_left = chains.margin + 2.0 * kRelativeMargin * std::abs(q_left);
+      m_right = chains.margin + 2.0 * kRelativeMargin * std::abs(q_right);
+      // An estimate beyond the coordinates (or NaN, from an edge too nearly
+      // level) certifies nothing.
+      if (!(std::abs(t_left) <= kLargestCoordinate && std::abs(t_right) <= kLargestCoordinate)) {
+        const std::optional<RunEnds> run =
+            find_run(xlo, xhi, [&](double x) { return run_side(outline, {x, y}); });
+        if (run) write_run_ends(y, *run, write);
+        continue;
+      }
     }
     if (t_left - m_left > t_right + m_right) continue;  // certainly empty
     const auto exact = [&](double x) { return run_side(outline, {x, y}); };
@@ -328,7 +343,13 @@ void fill_convex(ConvexChains& chains, const Outline& outline, const OutlineExte
     // Where an answer was doubtful, the search again on exact answers.
     if (!certain[0]) run.left = find_left_edge(xlo, m, exact);
     if (!certain[1]) run.right = find_right_edge(m, xhi, exact);
-    write_run_ends(y, run, write);
+    const int row = wrap_index(y), left = column(run.left), right = column(run.right);
+    if (left <= right) {
+      write(row, left, right);
+    } else {
+      write(row, 0, right + 1);
+      write(row, left, kCanvasSize);
+    }
   }
 }
 
@@ -363,7 +384,7 @@ void fill_outline(Canvas& canvas, const Outline& outline, Color color) {
   const OutlineExtent extent = outline_extent(outline);
   if (extent.first > extent.last || is_narrow(extent.xlo, extent.xhi)) return;
   const std::uint8_t ink = canvas.palette_index(color);
-  if (std::optional<ConvexChains> chains = convex_chains(outline)) {
+  if (std::optional<ConvexChains> chains = convex_chains(outline, extent)) {
     fill_convex(*chains, outline, extent, canvas, ink);
     return;
   }
