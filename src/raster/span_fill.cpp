@@ -48,54 +48,64 @@ constexpr double kLargestCoordinate = 0x1.0p40;
 // infinite or NaN estimate certifies nothing: is_inside answers there.
 constexpr double kSmallestSlope = 0x1.0p-1000;
 
-// One edge of a chain, ready for thresholds.
-struct ChainEdge {
-  double ax = 0.0, ay = 0.0, dx = 0.0, inverse_dy = 0.0;
-  double bottom = 0.0;  // the larger y of its ends
+// The left end of a run and the right one are worked out together, in two
+// lanes of one vector: lane 0 for the left end, negated, and lane 1 for the
+// right end. Negation is exact, and it makes "inside" mean "at most the
+// estimate" in both lanes: the left end's bisection on -x is the mirror of
+// its bisection on x, since (-a + -b) / 2 is exactly -((a + b) / 2).
+using Lanes = double __attribute__((vector_size(16)));
+using LaneMask = std::int64_t __attribute__((vector_size(16)));
 
-  static ChainEdge between(Point a, Point b) {
-    return {a.x, a.y, b.x - a.x, 1.0 / (b.y - a.y), std::max(a.y, b.y)};
-  }
-  // The threshold's two terms, a.x and q: the level is formed exactly as
-  // is_inside forms it.
-  double offset(double y) const { return ((y - ay) * dx) * inverse_dy; }
-};
-
-// The edges on one side of a convex outline, from its top vertex to its
-// bottom one, walked as the scanline moves down.
-class Chain {
+// The edges spanning the scanline, the rising one in lane 0 and the falling
+// one in lane 1, walked down the outline's two chains as y grows. Lane 0
+// keeps a.x and 1 / dy negated, so that a.x + ((y - a.y) * dx) * (1 / dy),
+// formed exactly as is_inside forms the level, gives the estimates of
+// (-left end, right end) at once.
+class ChainLanes {
  public:
-  Chain() = default;
-  // Edge `first` runs from vertex first to vertex first + 1; the chain then
-  // steps by `step` (+1 or -1) through `count` edges, modulo n.
-  Chain(const Outline& outline, std::size_t first, std::ptrdiff_t step, std::size_t count)
-      : outline_(&outline), edge_(first), step_(step), remaining_(count) {
-    load();
+  ChainLanes() = default;
+  // Each chain's first edge runs from vertex `first` to the next; the
+  // rising chain then steps forward through its edges, the falling one
+  // backward, modulo n.
+  ChainLanes(const Outline& outline, std::size_t rising_first, std::size_t rising_count,
+             std::size_t falling_first, std::size_t falling_count)
+      : v_(outline.data()), n_(outline.size()), edge_{rising_first, falling_first},
+        remaining_{rising_count, falling_count} {
+    load(0);
+    load(1);
   }
 
-  // The edge whose height holds y, or the chain's end nearest to y.
-  const ChainEdge& at(double y) {
-    while (y > current_.bottom && remaining_ > 1) {
-      const auto n = static_cast<std::ptrdiff_t>(outline_->size());
-      edge_ = static_cast<std::size_t>((static_cast<std::ptrdiff_t>(edge_) + step_ + n) % n);
-      --remaining_;
-      load();
-    }
-    return current_;
+  // The offsets q (negated in lane 0) and the estimates a.x + q on y.
+  void at(double y, Lanes& q, Lanes& estimate) {
+    while (y > bottom_[0] && remaining_[0] > 1) step(0);
+    while (y > bottom_[1] && remaining_[1] > 1) step(1);
+    q = ((y - ay_) * dx_) * inverse_dy_;
+    estimate = ax_ + q;
   }
 
  private:
-  void load() {
-    const Outline& v = *outline_;
-    const std::size_t next = edge_ + 1 == v.size() ? 0 : edge_ + 1;
-    current_ = ChainEdge::between(v[edge_], v[next]);
+  void step(int lane) {
+    edge_[lane] = lane == 0 ? (edge_[lane] + 1 == n_ ? 0 : edge_[lane] + 1)
+                            : (edge_[lane] == 0 ? n_ - 1 : edge_[lane] - 1);
+    --remaining_[lane];
+    load(lane);
+  }
+  void load(int lane) {
+    const Point a = v_[edge_[lane]], b = v_[edge_[lane] + 1 == n_ ? 0 : edge_[lane] + 1];
+    const double sign = lane == 0 ? -1.0 : 1.0;
+    ax_[lane] = sign * a.x;
+    ay_[lane] = a.y;
+    dx_[lane] = b.x - a.x;
+    inverse_dy_[lane] = sign * (1.0 / (b.y - a.y));
+    bottom_[lane] = std::max(a.y, b.y);
   }
 
-  const Outline* outline_ = nullptr;
-  std::size_t edge_ = 0;
-  std::ptrdiff_t step_ = 1;
-  std::size_t remaining_ = 0;
-  ChainEdge current_;
+  const Point* v_ = nullptr;
+  std::size_t n_ = 0;
+  std::size_t edge_[2] = {0, 0};
+  std::size_t remaining_[2] = {0, 0};
+  Lanes ax_{}, ay_{}, dx_{}, inverse_dy_{};
+  double bottom_[2] = {0.0, 0.0};
 };
 
 // A level edge (dy == 0) accepts all of a scanline or none of it.
@@ -114,7 +124,7 @@ struct LevelEdge {
 // strictly convex and counter-clockwise as displayed, with coordinates the
 // estimates serve; or nothing.
 struct ConvexChains {
-  Chain rising, falling;
+  ChainLanes chains;
   LevelEdge level[2];
   int level_count = 0;
   double margin = 0.0;  // kRelativeMargin * (1 + 4E), E the largest |x|
@@ -164,84 +174,82 @@ std::optional<ConvexChains> convex_chains(const Outline& outline, const OutlineE
     e = f;
   }
   if (dx_changes != 2 || rising_first >= n || falling_last >= n) return std::nullopt;
-  chains.rising = Chain(outline, rising_first, +1, rising_count);
-  chains.falling = Chain(outline, falling_last, -1, falling_count);
+  chains.chains = ChainLanes(outline, rising_first, rising_count, falling_last, falling_count);
   const double largest_x = std::max(std::abs(extent.xlo), std::abs(extent.xhi));
   chains.margin = kRelativeMargin * (1.0 + 4.0 * largest_x);
   return chains;
 }
 
-// The first levels of the bisection tree of (lo, hi), in order. Most
-// scanlines of an outline hold the centre of its extent, so their two ends
-// are searched in the same two trees, and a table of their upper levels turns
-// that many steps of each search into one look-up. The table's depth follows
-// the number of scanlines, not the outline's width.
-class CandidateTable {
+// The first levels of the two bisection trees of the runs that hold the
+// centre of the outline's extent, (xlo, centre) and (centre, xhi), in order
+// and side by side in lanes (the left tree negated). Most scanlines hold the
+// centre, so a table of the trees' upper levels turns that many steps of
+// both searches into two look-ups. Its depth follows the number of
+// scanlines, not the outline's width.
+class CandidateTables {
  public:
   static constexpr int kMostLevels = 8;
 
-  // Up to `levels` levels; fewer where an interval turns narrow sooner.
-  void build(double lo, double hi, int levels) {
+  // Up to `levels` levels of the trees (-xlo, -centre) and (centre, xhi);
+  // fewer where an interval turns narrow sooner.
+  void build(double xlo, double centre, double xhi, int levels) {
     levels = std::clamp(levels, 0, kMostLevels);
     int n = 1 << levels;
-    entries_[0] = lo;
-    entries_[n] = hi;
+    entries_[0] = Lanes{-xlo, centre};
+    entries_[n] = Lanes{-centre, xhi};
+    const Lanes sign{-1.0, 1.0};
     // The intervals of one level are within rounding of one width: only a
     // level whose width is within a hair of 0.5 needs each one checked.
-    double width = hi - lo;
+    Lanes width = (entries_[n] - entries_[0]) * sign;
     for (int step = n; step > 1; step /= 2, width /= 2.0) {
-      if (width < 0.5 * (1.0 + 1e-9) && !splits(n, step)) {
+      if ((width[0] < 0.5 * (1.0 + 1e-9) || width[1] < 0.5 * (1.0 + 1e-9)) &&
+          !splits(n, step, sign)) {
         for (int i = 0, k = 0; i <= n; i += step, ++k) entries_[k] = entries_[i];
         n /= step;
         break;
       }
       for (int i = 0; i < n; i += step) {
-        entries_[i + step / 2] = midpoint(entries_[i], entries_[i + step]);
+        entries_[i + step / 2] = (entries_[i] + entries_[i + step]) / 2.0;  // midpoints
       }
     }
-    last_ = n - 1;
-    scale_ = n / (hi - lo);
+    last_ = static_cast<double>(n - 1);
+    scale_ = n / (entries_[n] - entries_[0]);  // negative in lane 0
   }
 
-  // The tabled interval on the search path for a finite t. Candidates lie
-  // within rounding of an even grid, so the interval's number follows from
-  // t, except for a t within a hair of a candidate: the certainty check of
-  // the search then fails, as t lies outside the interval.
-  void locate(double t, double& lo, double& hi) const {
-    // |place| < 2^51 for t within the coordinates: the conversion is exact
-    // truncation, which for a place in (-1, 0) gives 0 as the floor would
-    // after clamping.
-    const auto place = static_cast<std::int64_t>((t - entries_[0]) * scale_);
-    const auto j = static_cast<std::size_t>(std::clamp<std::int64_t>(place, 0, last_));
-    lo = entries_[j];
-    hi = entries_[j + 1];
+  // The tabled intervals on the search paths for finite estimates, as
+  // (inner, outer) ends. Candidates lie within rounding of an even grid, so
+  // an interval's number follows from its estimate, except for one within a
+  // hair of a candidate: the certainty check of the search then fails, as
+  // the estimate lies outside the interval.
+  void locate(Lanes estimate, Lanes& inner, Lanes& outer) const {
+    Lanes place = (estimate - entries_[0]) * scale_;
+    place = place > 0.0 ? place : 0.0;
+    place = place < last_ ? place : last_;
+    const auto j0 = static_cast<std::size_t>(place[0]);
+    const auto j1 = static_cast<std::size_t>(place[1]);
+    inner = Lanes{entries_[j0 + 1][0], entries_[j1][1]};
+    outer = Lanes{entries_[j0][0], entries_[j1 + 1][1]};
   }
 
  private:
-  bool splits(int n, int step) const {
+  bool splits(int n, int step, Lanes sign) const {
     for (int i = 0; i < n; i += step) {
-      if (is_narrow(entries_[i], entries_[i + step])) return false;
+      const Lanes width = (entries_[i + step] - entries_[i]) * sign;  // exact, as is_narrow's
+      if (width[0] < 0.5 || width[1] < 0.5) return false;
     }
     return true;
   }
 
-  double entries_[(1 << kMostLevels) + 1];
-  std::int64_t last_ = 0;  // the number of the last interval
-  double scale_ = 0.0;
+  Lanes entries_[(1 << kMostLevels) + 1];
+  double last_ = 0.0;  // the number of the last interval
+  Lanes scale_{};
 };
 
-// Both ends of a run searched together, two lanes of one vector: lane 0 the
-// left end's bisection negated, lane 1 the right end's. Each lane holds the
-// end that stays inside (`inner`) and the one that stays outside (`outer`);
-// negating the left end makes "inside" mean "at most the estimate" in both
-// lanes, and (-a + -b) / 2 is exactly -((a + b) / 2).
-using Lanes = double __attribute__((vector_size(16)));
-using LaneMask = std::int64_t __attribute__((vector_size(16)));
-
+// A search of both ends: the interval it goes on from, the estimates and
+// their margins.
 struct RunSearch {
-  Lanes inner, outer;     // the interval the search goes on from
+  Lanes inner, outer;
   Lanes estimate, margin;
-  Lanes tree_inner, tree_outer;  // the ends of the whole tree, never tested
 };
 
 // The two bisections on their estimates, then whether each agrees with the
@@ -249,7 +257,7 @@ struct RunSearch {
 // a path agrees unless the estimate lies within the margin of the narrow
 // interval it ends in, or outside it: every other candidate lies further
 // away. The tree's own ends are never tested and need no check.
-LaneMask search_run(RunSearch& s) {
+LaneMask search_run(RunSearch& s, Lanes tree_inner, Lanes tree_outer) {
   for (;;) {
     const LaneMask open = !(s.outer - s.inner < 0.5);  // not is_narrow
     if (!(open[0] | open[1])) break;
@@ -258,100 +266,138 @@ LaneMask search_run(RunSearch& s) {
     s.inner = (open & in) ? mid : s.inner;
     s.outer = (open & ~in) ? mid : s.outer;
   }
-  return ((s.inner == s.tree_inner) | (s.estimate - s.inner > s.margin)) &
-         ((s.outer == s.tree_outer) | (s.outer - s.estimate > s.margin));
+  return ((s.inner == tree_inner) | (s.estimate - s.inner > s.margin)) &
+         ((s.outer == tree_outer) | (s.outer - s.estimate > s.margin));
 }
 
-void fill_convex(ConvexChains& chains, const Outline& outline, const OutlineExtent& extent,
-                 Canvas& canvas, std::uint8_t ink) {
-  const double xlo = extent.xlo, xhi = extent.xhi;
-  const double centre = midpoint(xlo, xhi);
-  // A table of 2^k intervals pays for itself once about half as many
-  // scanlines use it.
-  const int table_levels = static_cast<int>(
-      std::bit_width(static_cast<std::uint64_t>(extent.last - extent.first + 1) * 2) - 1);
-  CandidateTable left_table, right_table;
-  bool tables_built = false;
-  const auto write = [&](int row, int first, int end) { canvas.write_run(row, first, end, ink); };
-  // Within the outline's height the spanning edges' offsets are at most
-  // their width, 2E; the margin for that holds on every such scanline.
-  const double largest_x = std::max(std::abs(xlo), std::abs(xhi));
-  const double height_margin = chains.margin + 2.0 * kRelativeMargin * (2.5 * largest_x);
-  // Outlines near the canvas wrap their columns by at most one period.
-  const bool near_canvas = xlo > -kCanvasSize && xhi < 2.0 * kCanvasSize;
-  const auto column = [near_canvas](double x) {
-    if (!near_canvas) return wrap_index(x);
-    const int t = static_cast<int>(x);
-    return t < 0 ? t + kCanvasSize : t >= kCanvasSize ? t - kCanvasSize : t;
-  };
-  for (std::int64_t r = extent.first; r <= extent.last; ++r) {
-    const double y = static_cast<double>(r);
-    bool open = true;
-    for (int k = 0; k < chains.level_count; ++k) open = open && chains.level[k].accepts(y);
-    if (!open) continue;
-    const ChainEdge& rise = chains.rising.at(y);
-    const ChainEdge& fall = chains.falling.at(y);
-    const double q_left = rise.offset(y), q_right = fall.offset(y);
-    const double t_left = rise.ax + q_left, t_right = fall.ax + q_right;
-    double m_left = height_margin, m_right = height_margin;
-    if (!(y >= extent.ylo && y <= extent.yhi)) {
-      m_left = chains.margin + 2.0 * kRelativeMargin * std::abs(q_left);
-      m_right = chains.margin + 2.0 * kRelativeMargin * std::abs(q_right);
-      // An estimate beyond the coordinates (or NaN, from an edge too nearly
-      // level) certifies nothing.
-      if (!(std::abs(t_left) <= kLargestCoordinate && std::abs(t_right) <= kLargestCoordinate)) {
-        const std::optional<RunEnds> run =
-            find_run(xlo, xhi, [&](double x) { return run_side(outline, {x, y}); });
-        if (run) write_run_ends(y, *run, write);
-        continue;
+// The scanlines of an outline certified convex.
+class ConvexFill {
+ public:
+  ConvexFill(ConvexChains& chains, const Outline& outline, const OutlineExtent& extent,
+             Canvas& canvas, std::uint8_t ink)
+      : chains_(chains),
+        outline_(outline),
+        extent_(extent),
+        canvas_(canvas),
+        ink_(ink),
+        centre_(midpoint(extent.xlo, extent.xhi)),
+        // Within the outline's height the spanning edges' offsets are at
+        // most their width, 2E; this margin holds on every such scanline.
+        height_margin_(chains.margin + 2.0 * kRelativeMargin * 2.5 *
+                                           std::max(std::abs(extent.xlo), std::abs(extent.xhi))),
+        // Outlines near the canvas wrap their columns by at most one period.
+        near_canvas_(extent.xlo > -kCanvasSize && extent.xhi < 2.0 * kCanvasSize) {}
+
+  void fill() {
+    const Lanes centre{-centre_, centre_};
+    const Lanes tree_outer{-extent_.xlo, extent_.xhi};
+    for (std::int64_t r = extent_.first; r <= extent_.last; ++r) {
+      const double y = static_cast<double>(r);
+      if (!levels_accept(y)) continue;
+      Lanes q, estimate;
+      chains_.chains.at(y, q, estimate);
+      Lanes margin = Lanes{} + height_margin_;
+      if (!(y >= extent_.ylo && y <= extent_.yhi)) {
+        margin = chains_.margin + 2.0 * kRelativeMargin * (q < 0.0 ? -q : q);
+        // An estimate beyond the coordinates (or NaN, from an edge too
+        // nearly level) certifies nothing.
+        if (!(std::abs(estimate[0]) <= kLargestCoordinate &&
+              std::abs(estimate[1]) <= kLargestCoordinate)) {
+          exact_scanline(y);
+          continue;
+        }
       }
-    }
-    if (t_left - m_left > t_right + m_right) continue;  // certainly empty
-    const auto exact = [&](double x) { return run_side(outline, {x, y}); };
-    double m = centre;
-    RunSearch search;
-    if (centre > t_left + m_left && centre < t_right - m_right) {
-      if (!tables_built) {
-        left_table.build(xlo, centre, table_levels);
-        right_table.build(centre, xhi, table_levels);
-        tables_built = true;
+      // left - m > right + m, in lanes: certainly empty.
+      const Lanes spread = estimate + margin;
+      if (spread[0] + spread[1] < 0.0) continue;
+      RunSearch search{{}, {}, estimate, margin};
+      const LaneMask centred = centre < estimate - margin;
+      double m = centre_;
+      if (centred[0] & centred[1]) {
+        if (!tables_built_) build_tables();
+        tables_.locate(estimate, search.inner, search.outer);
+      } else {
+        if (!find_interior_from(y, search, m)) continue;
+        search.inner = Lanes{-m, m};
+        search.outer = tree_outer;
       }
-      double left_lo, left_hi, right_lo, right_hi;
-      left_table.locate(t_left, left_lo, left_hi);
-      right_table.locate(t_right, right_lo, right_hi);
-      search.inner = Lanes{-left_hi, right_lo};
-      search.outer = Lanes{-left_lo, right_hi};
-    } else {
-      const auto ask = [&](double x) {
-        if (x < t_left - m_left) return RunSide::kRunRight;
-        if (x > t_right + m_right) return RunSide::kRunLeft;
-        if (x > t_left + m_left && x < t_right - m_right) return RunSide::kInside;
-        return exact(x);
-      };
-      const std::optional<double> interior = find_interior(xlo, xhi, ask);
-      if (!interior) continue;
-      m = *interior;
-      search.inner = Lanes{-m, m};
-      search.outer = Lanes{-xlo, xhi};
-    }
-    search.estimate = Lanes{-t_left, t_right};
-    search.margin = Lanes{m_left, m_right};
-    search.tree_inner = Lanes{-m, m};
-    search.tree_outer = Lanes{-xlo, xhi};
-    const LaneMask certain = search_run(search);
-    RunEnds run{-search.inner[0], search.inner[1]};
-    // Where an answer was doubtful, the search again on exact answers.
-    if (!certain[0]) run.left = find_left_edge(xlo, m, exact);
-    if (!certain[1]) run.right = find_right_edge(m, xhi, exact);
-    const int row = wrap_index(y), left = column(run.left), right = column(run.right);
-    if (left <= right) {
-      write(row, left, right);
-    } else {
-      write(row, 0, right + 1);
-      write(row, left, kCanvasSize);
+      const LaneMask certain = search_run(search, Lanes{-m, m}, tree_outer);
+      RunEnds run{-search.inner[0], search.inner[1]};
+      if (!(certain[0] & certain[1])) exact_ends(y, m, certain[0] != 0, certain[1] != 0, run);
+      write(y, run);
     }
   }
-}
+
+ private:
+  bool levels_accept(double y) const {
+    for (int k = 0; k < chains_.level_count; ++k) {
+      if (!chains_.level[k].accepts(y)) return false;
+    }
+    return true;
+  }
+
+  [[gnu::noinline]] void build_tables() {
+    // A table of 2^k intervals pays for itself once about half as many
+    // scanlines use it.
+    const int levels = static_cast<int>(
+        std::bit_width(static_cast<std::uint64_t>(extent_.last - extent_.first + 1) * 2) - 1);
+    tables_.build(extent_.xlo, centre_, extent_.xhi, levels);
+    tables_built_ = true;
+  }
+
+  // find_interior over the extent, asking is_inside only where the
+  // estimates leave a doubt.
+  [[gnu::noinline]] bool find_interior_from(double y, const RunSearch& s, double& m) const {
+    const double out_left = -s.estimate[0] - s.margin[0], in_left = -s.estimate[0] + s.margin[0];
+    const double in_right = s.estimate[1] - s.margin[1], out_right = s.estimate[1] + s.margin[1];
+    const std::optional<double> interior =
+        find_interior(extent_.xlo, extent_.xhi, [&](double x) {
+          if (x < out_left) return RunSide::kRunRight;
+          if (x > out_right) return RunSide::kRunLeft;
+          if (x > in_left && x < in_right) return RunSide::kInside;
+          return run_side(outline_, {x, y});
+        });
+    if (interior) m = *interior;
+    return interior.has_value();
+  }
+
+  // Where an answer was doubtful, the search again on exact answers.
+  [[gnu::noinline]] void exact_ends(double y, double m, bool left_certain, bool right_certain,
+                                    RunEnds& run) const {
+    const auto exact = [&](double x) { return run_side(outline_, {x, y}); };
+    if (!left_certain) run.left = find_left_edge(extent_.xlo, m, exact);
+    if (!right_certain) run.right = find_right_edge(m, extent_.xhi, exact);
+  }
+
+  [[gnu::noinline]] void exact_scanline(double y) {
+    const std::optional<RunEnds> run = find_run(
+        extent_.xlo, extent_.xhi, [&](double x) { return run_side(outline_, {x, y}); });
+    if (run) write(y, *run);
+  }
+
+  void write(double y, const RunEnds& run) {
+    const auto column = [this](double x) {
+      if (!near_canvas_) return wrap_index(x);
+      const int t = static_cast<int>(x);
+      return t < 0 ? t + kCanvasSize : t >= kCanvasSize ? t - kCanvasSize : t;
+    };
+    write_run_columns(wrap_index(y), column(run.left), column(run.right),
+                      [this](int row, int first, int end) {
+                        canvas_.write_run(row, first, end, ink_);
+                      });
+  }
+
+  ConvexChains& chains_;
+  const Outline& outline_;
+  const OutlineExtent& extent_;
+  Canvas& canvas_;
+  const std::uint8_t ink_;
+  const double centre_;
+  const double height_margin_;
+  const bool near_canvas_;
+  bool tables_built_ = false;
+  CandidateTables tables_;
+};
 
 }  // namespace
 
@@ -385,7 +431,7 @@ void fill_outline(Canvas& canvas, const Outline& outline, Color color) {
   if (extent.first > extent.last || is_narrow(extent.xlo, extent.xhi)) return;
   const std::uint8_t ink = canvas.palette_index(color);
   if (std::optional<ConvexChains> chains = convex_chains(outline, extent)) {
-    fill_convex(*chains, outline, extent, canvas, ink);
+    ConvexFill(*chains, outline, extent, canvas, ink).fill();
     return;
   }
   // Any other outline: exact questions, each telling where the run lies.

@@ -117,22 +117,25 @@ struct OutlineExtent {
 };
 OutlineExtent outline_extent(const Outline& outline);
 
-// Hands the cells of scanline y's run to `write_run(row, first, end)`
-// (cells [first, end) of canvas row `row`, indices wrapped). A run that wraps
-// past the right border writes its right end cell; one that does not wrap
-// leaves it out.
+// Hands the cells between columns left and right of canvas row `row` to
+// `write_run(row, first, end)` (cells [first, end)). A run that wraps past
+// the right border (left > right) writes its right end cell; one that does
+// not wrap leaves it out.
 template <class WriteRun>
-[[gnu::always_inline]] inline void write_run_ends(double y, const RunEnds& run,
-                                                  const WriteRun& write_run) {
-  const int row = wrap_index(y);
-  const int right = wrap_index(run.right);
-  const int left = wrap_index(run.left);
+[[gnu::always_inline]] inline void write_run_columns(int row, int left, int right,
+                                                     const WriteRun& write_run) {
   if (left <= right) {
     write_run(row, left, right);
   } else {
     write_run(row, 0, right + 1);
     write_run(row, left, kCanvasSize);
   }
+}
+
+// The cells of scanline y's run, its ends turned into columns by wrap_index.
+template <class WriteRun>
+void write_run_ends(double y, const RunEnds& run, const WriteRun& write_run) {
+  write_run_columns(wrap_index(y), wrap_index(run.left), wrap_index(run.right), write_run);
 }
 
 // Paints the convex, counter-clockwise `outline` into `canvas` with wrap-around
