@@ -404,15 +404,15 @@ class ConvexFill {
 OutlineExtent outline_extent(const Outline& outline) {
   OutlineExtent extent;
   if (outline.empty()) return extent;
-  double xlo = std::numeric_limits<double>::infinity(), xhi = -xlo;
-  double ylo = xlo, yhi = xhi;
-  // value_bounds of the x values and of the y values, in one pass.
+  // value_bounds of the x values and of the y values, side by side in the
+  // two lanes of a vector.
+  Lanes lo = Lanes{} + std::numeric_limits<double>::infinity(), hi = -lo;
   for (const Point& p : outline) {
-    if (p.x >= xhi) xhi = p.x;
-    if (p.x <= xlo) xlo = p.x;
-    if (p.y >= yhi) yhi = p.y;
-    if (p.y <= ylo) ylo = p.y;
+    const Lanes v{p.x, p.y};
+    hi = v >= hi ? v : hi;
+    lo = v <= lo ? v : lo;
   }
+  const double xlo = lo[0], xhi = hi[0], ylo = lo[1], yhi = hi[1];
   extent.xlo = xlo;
   extent.xhi = xhi;
   extent.ylo = ylo;
