@@ -57,24 +57,24 @@ void BM_ReduceStraightforward(benchmark::State& state) {
 }
 BENCHMARK(BM_ReduceStraightforward)->Unit(benchmark::kMicrosecond);
 
+// The reduction and the text together, as run() writes the image.
 void BM_WriteImage(benchmark::State& state) {
-  std::vector<std::uint8_t> pixels(kPixelBytes), buffer(kWriteChunk);
-  reduce_canvas(drawn_canvas(), PixelSpan(pixels.data(), kPixelBytes));
+  const Canvas canvas = drawn_canvas();
+  std::vector<std::uint8_t> buffer(kWriteChunk);
   std::FILE* null = std::fopen("/dev/null", "w");
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        write_image(null, std::span<const std::uint8_t, kPixelBytes>(pixels.data(), kPixelBytes),
-                    buffer));
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(write_image(null, canvas, buffer));
   std::fclose(null);
 }
 BENCHMARK(BM_WriteImage)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteImageStraightforward(benchmark::State& state) {
-  straightforward::RowCanvas canvas = drawn_row_canvas();
-  straightforward::reduce_canvas(canvas);
+  const straightforward::RowCanvas drawn = drawn_row_canvas();
   std::FILE* null = std::fopen("/dev/null", "w");
   for (auto _ : state) {
+    state.PauseTiming();
+    straightforward::RowCanvas canvas = drawn;  // reduced in place
+    state.ResumeTiming();
+    straightforward::reduce_canvas(canvas);
     straightforward::write_image(null, canvas);
     std::fflush(null);
   }

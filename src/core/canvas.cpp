@@ -7,7 +7,7 @@
 
 namespace bloomtile {
 
-Canvas::Canvas() : samples_(kBytes) {
+Canvas::Canvas(std::size_t extra_bytes) : samples_(kBytes + extra_bytes) {
   palette_[0] = kBackgroundColor;
   palette_size_ = 1;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "core/constants.hpp"
 #include "core/page_buffer.hpp"
@@ -21,7 +22,9 @@ class Canvas {
   static constexpr int kMaxColors = 256;
   static constexpr std::size_t kBytes = std::size_t{kCanvasSize} * kCanvasSize;
 
-  Canvas();
+  // `extra_bytes` more of memory after the samples, for the caller's use:
+  // in the same large page, they cost no further page faults.
+  explicit Canvas(std::size_t extra_bytes = 0);
 
   Color sample(int row, int column) const { return palette_[index(row, column)]; }
 
@@ -43,8 +46,7 @@ class Canvas {
   const std::uint8_t* indices() const { return samples_.data(); }
   const Color& palette_color(std::uint8_t index) const { return palette_[index]; }
 
-  // The samples' memory, handed over when the canvas is no longer drawn on.
-  PageBuffer release_memory() && { return static_cast<PageBuffer&&>(samples_); }
+  std::span<std::uint8_t> extra() { return {samples_.data() + kBytes, samples_.size() - kBytes}; }
 
   friend bool operator==(const Canvas& a, const Canvas& b);
 

@@ -89,20 +89,20 @@ class Sink {
   std::error_code error_;
 };
 
-using Bytes16 = char __attribute__((vector_size(16)));
+using Text16 = char __attribute__((vector_size(16)));
 
 // One pixel's line, "r g b\n", in the first `size` of 16 bytes, kept in a
-// vector register while it is copied again and again.
+// vector register while it is copied.
 struct PixelLine {
-  Bytes16 text;
+  Text16 text;
   std::size_t size;
 };
 
-PixelLine format_line(const std::uint8_t* rgb) {
+PixelLine format_line(std::uint32_t word) {
   char text[16] = {};
   char* p = text;
   for (int k = 0; k < 3; ++k) {
-    const Decimal& d = kDecimals[rgb[k]];
+    const Decimal& d = kDecimals[word >> (8 * k) & 0xff];
     std::memcpy(p, d.text.data(), d.text.size());  // the digits and a space
     p += d.size + 1;
   }
@@ -113,53 +113,61 @@ PixelLine format_line(const std::uint8_t* rgb) {
   return line;
 }
 
-}  // namespace
-
-std::error_code write_image(std::FILE* out, std::span<const std::uint8_t, kPixelBytes> pixels,
-                            std::span<std::uint8_t> buffer) {
-  if (buffer.size() < kWriteChunk) throw std::invalid_argument("write_image: buffer too small");
-  Sink sink(out);
-  char* const begin = reinterpret_cast<char*>(buffer.data());
-  // Room for a whole row of pixel lines, each stored as 16 bytes.
-  constexpr std::size_t kRowRoom = kOutputSize * std::size_t{12} + 16;
-  char* const limit = begin + kWriteChunk - kRowRoom;
-  const std::string header =
-      "P3\n" + std::to_string(kOutputSize) + " " + std::to_string(kOutputSize) + "\n255\n";
-  char* p = std::copy(header.begin(), header.end(), begin);
-  // Neighbouring pixels are mostly alike, inside a shape or on the ground:
-  // the last line's text serves again as long as the pixel repeats. A pixel
-  // is compared as the low three bytes of a four-byte load, which the last
-  // pixel, at the end of the memory, must not make.
-  constexpr std::uint32_t kFirstThree =
-      std::endian::native == std::endian::little ? 0x00ffffffu : 0xffffff00u;
-  PixelLine line = format_line(pixels.data());
-  std::uint32_t last = 0;
-  std::memcpy(&last, pixels.data(), 3);
-  const auto put = [&](std::size_t i, std::uint32_t value) {
-    if (value != last) {
-      line = format_line(&pixels[i]);
-      last = value;
-    }
-    std::memcpy(p, &line.text, sizeof line.text);
-    p += line.size;
-  };
-  constexpr std::size_t kRowBytes = 3 * std::size_t{kOutputSize};
-  for (std::size_t row = 0; row < kPixelBytes; row += kRowBytes) {
-    if (p > limit) {
-      sink.write(begin, static_cast<std::size_t>(p - begin));
-      p = begin;
-    }
-    const std::size_t end = std::min(row + kRowBytes, kPixelBytes - 3);
-    for (std::size_t i = row; i < end; i += 3) {
-      std::uint32_t word;
-      std::memcpy(&word, &pixels[i], 4);
-      put(i, word & kFirstThree);
+// The reduced canvas as text, a chunk at a time. A pixel of one palette
+// colour, the commonest by far, copies that colour's line, made once.
+class TextSink {
+ public:
+  TextSink(const Canvas& canvas, Sink& sink, char* begin)
+      : sink_(sink), begin_(begin), limit_(begin + kWriteChunk - kRowRoom), p_(begin) {
+    for (int i = 0; i < Canvas::kMaxColors; ++i) {
+      lines_[static_cast<std::size_t>(i)] =
+          format_line(pixel_word(canvas.palette_color(static_cast<std::uint8_t>(i))));
     }
   }
-  std::uint32_t final_pixel = 0;
-  std::memcpy(&final_pixel, &pixels[kPixelBytes - 3], 3);
-  put(kPixelBytes - 3, final_pixel);
-  sink.write(begin, static_cast<std::size_t>(p - begin));
+
+  void header(const std::string& text) {
+    std::memcpy(p_, text.data(), text.size());
+    p_ += text.size();
+  }
+  void same_four(std::uint8_t index) {
+    const PixelLine& line = lines_[index];
+    for (int k = 0; k < 4; ++k) put(line);
+  }
+  void same(std::uint8_t index) { put(lines_[index]); }
+  void mixed(std::uint32_t word) { put(format_line(word)); }
+  void row_done() {
+    if (p_ > limit_) flush();
+  }
+  void flush() {
+    sink_.write(begin_, static_cast<std::size_t>(p_ - begin_));
+    p_ = begin_;
+  }
+
+ private:
+  // Room for a whole row of pixel lines, each stored as 16 bytes.
+  static constexpr std::size_t kRowRoom = kOutputSize * std::size_t{12} + 16;
+
+  void put(const PixelLine& line) {
+    std::memcpy(p_, &line.text, sizeof line.text);
+    p_ += line.size;
+  }
+
+  Sink& sink_;
+  char* const begin_;
+  char* const limit_;
+  char* p_;
+  std::array<PixelLine, Canvas::kMaxColors> lines_;
+};
+
+}  // namespace
+
+std::error_code write_image(std::FILE* out, const Canvas& canvas, std::span<std::uint8_t> buffer) {
+  if (buffer.size() < kWriteChunk) throw std::invalid_argument("write_image: buffer too small");
+  Sink sink(out);
+  TextSink text(canvas, sink, reinterpret_cast<char*>(buffer.data()));
+  text.header("P3\n" + std::to_string(kOutputSize) + " " + std::to_string(kOutputSize) + "\n255\n");
+  reduce_blocks(canvas, text);
+  text.flush();
   return sink.finish();
 }
 

@@ -12,10 +12,11 @@ namespace bloomtile {
 // The writer's buffer: the image goes out in chunks of this size.
 inline constexpr std::size_t kWriteChunk = std::size_t{64} << 10;
 
-// Writes `pixels` to `out` as a plain-text PPM: the 15-byte header
-// "P3\n300 300\n255\n", then one line "r g b\n" per pixel in row-major order,
-// in plain decimal. Nothing follows the last newline. `buffer` (at least
-// kWriteChunk bytes) holds each chunk of text before it is written.
+// Writes the canvas, reduced, to `out` as a plain-text PPM: the 15-byte
+// header "P3\n300 300\n255\n", then one line "r g b\n" per pixel in
+// row-major order, in plain decimal. Nothing follows the last newline.
+// `buffer` (at least kWriteChunk bytes) holds each chunk of text before it
+// is written.
 //
 // Writes go to the stream's file descriptor when it has one, after the
 // stream's own buffer is flushed, and through stdio otherwise. A write that
@@ -23,7 +24,6 @@ inline constexpr std::size_t kWriteChunk = std::size_t{64} << 10;
 // first write that fails for any other reason, with exactly the bytes before
 // it written, or an empty error code once every byte is written and the
 // stream flushed.
-std::error_code write_image(std::FILE* out, std::span<const std::uint8_t, kPixelBytes> pixels,
-                            std::span<std::uint8_t> buffer);
+std::error_code write_image(std::FILE* out, const Canvas& canvas, std::span<std::uint8_t> buffer);
 
 }  // namespace bloomtile

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "core/canvas.hpp"
 #include "core/constants.hpp"
-#include "core/page_buffer.hpp"
 #include "core/types.hpp"
 
 namespace bloomtile {
@@ -22,25 +23,103 @@ inline Color add_colors(Color a, Color b) {
   return {a.red + b.red, a.green + b.green, a.blue + b.blue};
 }
 
+// A pixel's three bytes in one word: red | green << 8 | blue << 16.
+inline std::uint32_t pixel_word(Color c) {
+  return static_cast<std::uint32_t>(c.red) | static_cast<std::uint32_t>(c.green) << 8 |
+         static_cast<std::uint32_t>(c.blue) << 16;
+}
+
+// Hands the reduced image to `sink`, pixel by pixel in row-major order:
+//   sink.same_four(index)  four pixels whose 64 samples all hold palette
+//                          index `index`, whose colour they then are;
+//   sink.same(index)       one such pixel;
+//   sink.mixed(word)       one pixel of several colours, as pixel_word of
+//                          its truncated means;
+//   sink.row_done()        after each row of pixels.
+// Most blocks lie inside one shape: sixteen equal samples, whose mean is
+// their colour. Four blocks at a time are tested for that with a few vector
+// compares; only the others are summed.
+template <class Sink>
+void reduce_blocks(const Canvas& canvas, Sink& sink);
+
 // Writes the kPixelBytes of the reduced image to `pixels`.
 void reduce_canvas(const Canvas& canvas, std::span<std::uint8_t, kPixelBytes> pixels);
 
-// The reduced image built in the canvas's own memory, which nothing reads
-// afterwards: the pixels at the front, and the rest of the memory free.
-class ReducedCanvas {
- public:
-  explicit ReducedCanvas(Canvas&& canvas);
+// ---------------------------------------------------------------------------
 
-  std::span<const std::uint8_t, kPixelBytes> pixels() const {
-    return std::span<const std::uint8_t, kPixelBytes>(memory_.data(), kPixelBytes);
-  }
-  // The memory after the pixels, for the writer's buffer.
-  std::span<std::uint8_t> spare() {
-    return {memory_.data() + kPixelBytes, memory_.size() - kPixelBytes};
-  }
+namespace detail {
 
- private:
-  PageBuffer memory_;
-};
+// A colour with its three components in 16-bit lanes of one word, so that
+// sixteen samples add with sixteen additions; a lane holds at most
+// 16 x 255 = 4080, so no lane carries into the next.
+using PackedColors = std::array<std::uint64_t, Canvas::kMaxColors>;
+PackedColors packed_colors(const Canvas& canvas);
+
+// The truncated means of the 4 x 4 block at `column` of `rows`, as a pixel
+// word. The sums are never negative, so the shift is the division by 16.
+inline std::uint32_t block_mean(const PackedColors& palette, const std::uint8_t* const rows[],
+                                int column) {
+  static_assert(kSamplesPerPixel == 16);
+  std::uint64_t sum = 0;
+  for (int k = 0; k < kSupersample; ++k) {
+    for (int j = 0; j < kSupersample; ++j) sum += palette[rows[k][column + j]];
+  }
+  return static_cast<std::uint32_t>((sum >> 4 & 0xff) | (sum >> 20 & 0xff) << 8 |
+                                    (sum >> 36 & 0xff) << 16);
+}
+
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using Words4 = std::uint32_t __attribute__((vector_size(16)));
+
+inline bool all_set(Bytes16 mask) {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &mask, 16);
+  return (halves[0] & halves[1]) == ~std::uint64_t{0};
+}
+
+}  // namespace detail
+
+template <class Sink>
+void reduce_blocks(const Canvas& canvas, Sink& sink) {
+  using detail::Bytes16;
+  using detail::Words4;
+  static_assert(kSupersample == 4, "four blocks are 16 bytes of a row");
+  static_assert(kCanvasSize % 16 == 0);
+  const detail::PackedColors palette = detail::packed_colors(canvas);
+  for (int i = 0; i < kOutputSize; ++i) {
+    const std::uint8_t* rows[kSupersample];
+    for (int k = 0; k < kSupersample; ++k) {
+      rows[k] = canvas.indices() + static_cast<std::size_t>(kSupersample * i + k) * kCanvasSize;
+    }
+    for (int column = 0; column < kCanvasSize; column += 16) {
+      Bytes16 a, b, c, d;
+      std::memcpy(&a, rows[0] + column, 16);
+      std::memcpy(&b, rows[1] + column, 16);
+      std::memcpy(&c, rows[2] + column, 16);
+      std::memcpy(&d, rows[3] + column, 16);
+      const Bytes16 same_rows = reinterpret_cast<Bytes16>((a == b) & (a == c) & (a == d));
+      // Commonest of all: the four blocks lie inside one shape.
+      const std::uint8_t first = a[0];
+      if (detail::all_set(reinterpret_cast<Bytes16>(a == Bytes16{} + first) & same_rows)) {
+        sink.same_four(first);
+        continue;
+      }
+      Words4 words, same_row_words;
+      std::memcpy(&words, &a, 16);
+      std::memcpy(&same_row_words, &same_rows, 16);
+      // A word of four equal bytes is its own rotation by one byte.
+      const Words4 uniform = reinterpret_cast<Words4>(words == ((words << 8) | (words >> 24))) &
+                             reinterpret_cast<Words4>(same_row_words == ~Words4{});
+      for (int k = 0; k < 4; ++k) {
+        if (uniform[k] != 0) {
+          sink.same(a[4 * k]);
+        } else {
+          sink.mixed(detail::block_mean(palette, rows, column + 4 * k));
+        }
+      }
+    }
+    sink.row_done();
+  }
+}
 
 }  // namespace bloomtile

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/palette.hpp"
+#include "support/straightforward.hpp"
 
 namespace bloomtile {
 namespace {
@@ -55,21 +56,44 @@ TEST(ReduceCanvas, EachSampleCountsOnceInItsOwnBlockAndMeansAreTruncated) {
   }
 }
 
-// The canvas reduced within its own memory, whose front the pixels
-// overwrite as they are made, gives the same pixels.
-TEST(ReduceCanvas, InPlaceReductionGivesTheSamePixels) {
-  Canvas canvas;
+// Random canvases, from flat to speckled, and blocks that are uniform but
+// for a single sample at each corner: the fast reduction gives the
+// straightforward one's pixels.
+TEST(ReduceCanvas, GivesTheStraightforwardReductionsPixels) {
   std::mt19937 rng(4);
-  const Color colours[] = {kBlack, kLargePetalColor, kLargeDiscColor, kSmallPetalColor};
-  for (int k = 0; k < 20000; ++k) {
-    const int row = static_cast<int>(rng() % kCanvasSize);
-    const int first = static_cast<int>(rng() % kCanvasSize);
-    const int end = std::min(kCanvasSize, first + static_cast<int>(rng() % 40));
-    canvas.write_run(row, first, end, colours[rng() % 4]);
+  const Color colours[] = {kBlack, kLargePetalColor, kLargeDiscColor, kSmallPetalColor,
+                           Color{255, 255, 255}, Color{1, 2, 3}};
+  for (const int runs : {0, 300, 20000, 200000}) {
+    Canvas canvas;
+    for (int k = 0; k < runs; ++k) {
+      const int row = static_cast<int>(rng() % kCanvasSize);
+      const int first = static_cast<int>(rng() % kCanvasSize);
+      const int end = std::min(kCanvasSize, first + 1 + static_cast<int>(rng() % 64));
+      canvas.write_run(row, first, end, colours[rng() % 6]);
+    }
+    // Blocks (40, 28), (40, 29), (41, 28) and (41, 29), each with one odd
+    // sample at a different corner.
+    canvas.write_run(160, 112, 113, kBlack);
+    canvas.write_run(160, 119, 120, kBlack);
+    canvas.write_run(167, 112, 113, kBlack);
+    canvas.write_run(167, 119, 120, kBlack);
+    straightforward::RowCanvas rows = straightforward::make_canvas();
+    for (int r = 0; r < kCanvasSize; ++r) {
+      for (int c = 0; c < kCanvasSize; ++c) {
+        rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = canvas.sample(r, c);
+      }
+    }
+    straightforward::reduce_canvas(rows);
+    const Pixels pixels = reduced(canvas);
+    for (int i = 0; i < kOutputSize; ++i) {
+      for (int x = 0; x < kOutputSize; ++x) {
+        const Color sum = rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(x)];
+        ASSERT_EQ(pixel(pixels, i, x), (std::array<int, 3>{sum.red / 16, sum.green / 16,
+                                                            sum.blue / 16}))
+            << runs << " runs, pixel " << i << ", " << x;
+      }
+    }
   }
-  const Pixels expected = reduced(canvas);
-  const ReducedCanvas in_place(std::move(canvas));
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), in_place.pixels().begin()));
 }
 
 }  // namespace
