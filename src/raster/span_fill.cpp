@@ -79,8 +79,11 @@ class ChainLanes {
   void at(double y, Lanes& q, Lanes& estimate) {
     while (y > bottom_[0] && remaining_[0] > 1) step(0);
     while (y > bottom_[1] && remaining_[1] > 1) step(1);
-    q = ((y - ay_) * dx_) * inverse_dy_;
-    estimate = ax_ + q;
+    // Each lane is stored, and loaded, on its own: a vector loaded from
+    // two separate stores waits for neither.
+    const Lanes ay{ay_[0], ay_[1]}, dx{dx_[0], dx_[1]}, inverse_dy{inverse_dy_[0], inverse_dy_[1]};
+    q = ((y - ay) * dx) * inverse_dy;
+    estimate = Lanes{ax_[0], ax_[1]} + q;
   }
 
  private:
@@ -104,8 +107,8 @@ class ChainLanes {
   std::size_t n_ = 0;
   std::size_t edge_[2] = {0, 0};
   std::size_t remaining_[2] = {0, 0};
-  Lanes ax_{}, ay_{}, dx_{}, inverse_dy_{};
-  double bottom_[2] = {0.0, 0.0};
+  double ax_[2] = {}, ay_[2] = {}, dx_[2] = {}, inverse_dy_[2] = {};
+  double bottom_[2] = {};
 };
 
 // A level edge (dy == 0) accepts all of a scanline or none of it.
@@ -214,7 +217,12 @@ class CandidateTables {
     }
     last_ = static_cast<double>(n - 1);
     scale_ = n / (entries_[n] - entries_[0]);  // negative in lane 0
+    // Every tabled interval narrow: the searches end there.
+    full_ = width[0] < 0.5 * (1.0 - 1e-9) && width[1] < 0.5 * (1.0 - 1e-9);
   }
+
+  // Whether the tables hold the trees to their full depth.
+  bool full() const { return full_; }
 
   // The tabled intervals on the search paths for finite estimates, as
   // (inner, outer) ends. Candidates lie within rounding of an even grid, so
@@ -243,6 +251,7 @@ class CandidateTables {
   Lanes entries_[(1 << kMostLevels) + 1];
   double last_ = 0.0;  // the number of the last interval
   Lanes scale_{};
+  bool full_ = false;
 };
 
 // A search of both ends: the interval it goes on from, the estimates and
@@ -310,16 +319,24 @@ class ConvexFill {
       // left - m > right + m, in lanes: certainly empty.
       const Lanes spread = estimate + margin;
       if (spread[0] + spread[1] < 0.0) continue;
-      RunSearch search{{}, {}, estimate, margin};
       const LaneMask centred = centre < estimate - margin;
       double m = centre_;
+      RunSearch search{centre, tree_outer, estimate, margin};
       if (centred[0] & centred[1]) {
         if (!tables_built_) build_tables();
         tables_.locate(estimate, search.inner, search.outer);
+        if (tables_.full()) {
+          // The tabled interval is where both searches end: only the check.
+          const LaneMask certain = ((search.inner == centre) | (estimate - search.inner > margin)) &
+                                   ((search.outer == tree_outer) | (search.outer - estimate > margin));
+          RunEnds run{-search.inner[0], search.inner[1]};
+          if (!(certain[0] & certain[1])) exact_ends(y, m, certain[0] != 0, certain[1] != 0, run);
+          write(y, run);
+          continue;
+        }
       } else {
-        if (!find_interior_from(y, search, m)) continue;
+        if (!find_interior_from(y, estimate, margin, m)) continue;
         search.inner = Lanes{-m, m};
-        search.outer = tree_outer;
       }
       const LaneMask certain = search_run(search, Lanes{-m, m}, tree_outer);
       RunEnds run{-search.inner[0], search.inner[1]};
@@ -347,9 +364,10 @@ class ConvexFill {
 
   // find_interior over the extent, asking is_inside only where the
   // estimates leave a doubt.
-  [[gnu::noinline]] bool find_interior_from(double y, const RunSearch& s, double& m) const {
-    const double out_left = -s.estimate[0] - s.margin[0], in_left = -s.estimate[0] + s.margin[0];
-    const double in_right = s.estimate[1] - s.margin[1], out_right = s.estimate[1] + s.margin[1];
+  [[gnu::noinline]] bool find_interior_from(double y, Lanes estimate, Lanes margin,
+                                            double& m) const {
+    const double out_left = -estimate[0] - margin[0], in_left = -estimate[0] + margin[0];
+    const double in_right = estimate[1] - margin[1], out_right = estimate[1] + margin[1];
     const std::optional<double> interior =
         find_interior(extent_.xlo, extent_.xhi, [&](double x) {
           if (x < out_left) return RunSide::kRunRight;
