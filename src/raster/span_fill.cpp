@@ -297,55 +297,94 @@ class ConvexFill {
         // Outlines near the canvas wrap their columns by at most one period.
         near_canvas_(extent.xlo > -kCanvasSize && extent.xhi < 2.0 * kCanvasSize) {}
 
+  // The scanlines a stretch at a time, in three passes: the chains'
+  // estimates; then, without a branch, whether each scanline is settled by
+  // the tables alone and its columns; then the writes, with any scanline
+  // the tables do not settle handled on its own. Apart, each pass is a short
+  // loop whose scanlines the processor overlaps, and the walks' and writes'
+  // unpredictable branches stay out of the searches.
   void fill() {
-    const Lanes centre{-centre_, centre_};
-    const Lanes tree_outer{-extent_.xlo, extent_.xhi};
-    for (std::int64_t r = extent_.first; r <= extent_.last; ++r) {
-      const double y = static_cast<double>(r);
-      if (!levels_accept(y)) continue;
-      Lanes q, estimate;
-      chains_.chains.at(y, q, estimate);
-      Lanes margin = Lanes{} + height_margin_;
-      if (!(y >= extent_.ylo && y <= extent_.yhi)) {
-        margin = chains_.margin + 2.0 * kRelativeMargin * (q < 0.0 ? -q : q);
-        // An estimate beyond the coordinates (or NaN, from an edge too
-        // nearly level) certifies nothing.
-        if (!(std::abs(estimate[0]) <= kLargestCoordinate &&
-              std::abs(estimate[1]) <= kLargestCoordinate)) {
-          exact_scanline(y);
-          continue;
-        }
+    if (!tables_built_) build_tables();
+    constexpr int kStretch = 64;
+    Lanes offsets[kStretch], estimates[kStretch];
+    int columns[kStretch][2];
+    bool settled[kStretch];
+    for (std::int64_t start = extent_.first; start <= extent_.last; start += kStretch) {
+      const int count = static_cast<int>(std::min<std::int64_t>(kStretch, extent_.last - start + 1));
+      for (int k = 0; k < count; ++k) {
+        chains_.chains.at(static_cast<double>(start + k), offsets[k], estimates[k]);
       }
-      // left - m > right + m, in lanes: certainly empty.
-      const Lanes spread = estimate + margin;
-      if (spread[0] + spread[1] < 0.0) continue;
-      const LaneMask centred = centre < estimate - margin;
-      double m = centre_;
-      RunSearch search{centre, tree_outer, estimate, margin};
-      if (centred[0] & centred[1]) {
-        if (!tables_built_) build_tables();
-        tables_.locate(estimate, search.inner, search.outer);
-        if (tables_.full()) {
-          // The tabled interval is where both searches end: only the check.
-          const LaneMask certain = ((search.inner == centre) | (estimate - search.inner > margin)) &
-                                   ((search.outer == tree_outer) | (search.outer - estimate > margin));
-          RunEnds run{-search.inner[0], search.inner[1]};
-          if (!(certain[0] & certain[1])) exact_ends(y, m, certain[0] != 0, certain[1] != 0, run);
-          write(y, run);
-          continue;
-        }
+      // Scanlines beyond the height, at most two, take their own margins.
+      const bool in_height = static_cast<double>(start) >= extent_.ylo &&
+                             static_cast<double>(start + count - 1) <= extent_.yhi;
+      if (in_height && tables_.full() && chains_.level_count == 0) {
+        for (int k = 0; k < count; ++k) settled[k] = settle(estimates[k], columns[k]);
       } else {
-        if (!find_interior_from(y, estimate, margin, m)) continue;
-        search.inner = Lanes{-m, m};
+        for (int k = 0; k < count; ++k) settled[k] = false;
       }
-      const LaneMask certain = search_run(search, Lanes{-m, m}, tree_outer);
-      RunEnds run{-search.inner[0], search.inner[1]};
-      if (!(certain[0] & certain[1])) exact_ends(y, m, certain[0] != 0, certain[1] != 0, run);
-      write(y, run);
+      for (int k = 0; k < count; ++k) {
+        const double y = static_cast<double>(start + k);
+        if (settled[k]) {
+          write_columns(y, columns[k][0], columns[k][1]);
+        } else {
+          scanline(y, offsets[k], estimates[k]);
+        }
+      }
     }
   }
 
  private:
+  // Whether the tables alone settle the run of a scanline within the
+  // outline's height, and its columns: the run holds the centre for certain,
+  // and both estimates lie clear of the tabled intervals' ends. Free of
+  // branches, for scanlines side by side.
+  bool settle(Lanes estimate, int* column) const {
+    const Lanes margin = Lanes{} + height_margin_;
+    const Lanes centre{-centre_, centre_};
+    const Lanes tree_outer{-extent_.xlo, extent_.xhi};
+    const LaneMask centred = centre < estimate - margin;
+    Lanes inner, outer;
+    tables_.locate(estimate, inner, outer);
+    const LaneMask ok = centred & ((inner == centre) | (estimate - inner > margin)) &
+                        ((outer == tree_outer) | (outer - estimate > margin));
+    column[0] = to_column(-inner[0]);
+    column[1] = to_column(inner[1]);
+    return (ok[0] & ok[1]) != 0;
+  }
+
+  // Any scanline, step by step.
+  void scanline(double y, Lanes q, Lanes estimate) {
+    const Lanes centre{-centre_, centre_};
+    const Lanes tree_outer{-extent_.xlo, extent_.xhi};
+    if (!levels_accept(y)) return;
+    Lanes margin = Lanes{} + height_margin_;
+    if (!(y >= extent_.ylo && y <= extent_.yhi)) {
+      margin = chains_.margin + 2.0 * kRelativeMargin * (q < 0.0 ? -q : q);
+      // An estimate beyond the coordinates (or NaN, from an edge too
+      // nearly level) certifies nothing.
+      if (!(std::abs(estimate[0]) <= kLargestCoordinate &&
+            std::abs(estimate[1]) <= kLargestCoordinate)) {
+        return exact_scanline(y);
+      }
+    }
+    // left - m > right + m, in lanes: certainly empty.
+    const Lanes spread = estimate + margin;
+    if (spread[0] + spread[1] < 0.0) return;
+    const LaneMask centred = centre < estimate - margin;
+    double m = centre_;
+    RunSearch search{centre, tree_outer, estimate, margin};
+    if (centred[0] & centred[1]) {
+      tables_.locate(estimate, search.inner, search.outer);
+    } else {
+      if (!find_interior_from(y, estimate, margin, m)) return;
+      search.inner = Lanes{-m, m};
+    }
+    const LaneMask certain = search_run(search, Lanes{-m, m}, tree_outer);
+    RunEnds run{-search.inner[0], search.inner[1]};
+    if (!(certain[0] & certain[1])) exact_ends(y, m, certain[0] != 0, certain[1] != 0, run);
+    write(y, run);
+  }
+
   bool levels_accept(double y) const {
     for (int k = 0; k < chains_.level_count; ++k) {
       if (!chains_.level[k].accepts(y)) return false;
@@ -393,16 +432,20 @@ class ConvexFill {
     if (run) write(y, *run);
   }
 
+  int to_column(double x) const {
+    if (!near_canvas_) return wrap_index(x);
+    const int t = static_cast<int>(x);
+    return t < 0 ? t + kCanvasSize : t >= kCanvasSize ? t - kCanvasSize : t;
+  }
+
+  void write_columns(double y, int left, int right) {
+    write_run_columns(wrap_index(y), left, right, [this](int row, int first, int end) {
+      canvas_.write_run(row, first, end, ink_);
+    });
+  }
+
   void write(double y, const RunEnds& run) {
-    const auto column = [this](double x) {
-      if (!near_canvas_) return wrap_index(x);
-      const int t = static_cast<int>(x);
-      return t < 0 ? t + kCanvasSize : t >= kCanvasSize ? t - kCanvasSize : t;
-    };
-    write_run_columns(wrap_index(y), column(run.left), column(run.right),
-                      [this](int row, int first, int end) {
-                        canvas_.write_run(row, first, end, ink_);
-                      });
+    write_columns(y, to_column(run.left), to_column(run.right));
   }
 
   ConvexChains& chains_;
