@@ -187,8 +187,9 @@ std::optional<ConvexChains> convex_chains(const Outline& outline, const OutlineE
 // centre of the outline's extent, (xlo, centre) and (centre, xhi), in order
 // and side by side in lanes (the left tree negated). Most scanlines hold the
 // centre, so a table of the trees' upper levels turns that many steps of
-// both searches into two look-ups. Its depth follows the number of
-// scanlines, not the outline's width.
+// both searches into two look-ups. At most 256 intervals a tree, the table
+// holds every tree of the pattern's outlines to its full depth, and costs
+// about as much to make as a dozen scanlines' searches.
 class CandidateTables {
  public:
   static constexpr int kMostLevels = 8;
@@ -314,11 +315,10 @@ class ConvexFill {
       for (int k = 0; k < count; ++k) {
         chains_.chains.at(static_cast<double>(start + k), offsets[k], estimates[k]);
       }
-      // Scanlines beyond the height, at most two, take their own margins.
-      const bool in_height = static_cast<double>(start) >= extent_.ylo &&
-                             static_cast<double>(start + count - 1) <= extent_.yhi;
-      if (in_height && tables_.full() && chains_.level_count == 0) {
-        for (int k = 0; k < count; ++k) settled[k] = settle(estimates[k], columns[k]);
+      if (tables_.full()) {
+        for (int k = 0; k < count; ++k) {
+          settled[k] = settle(static_cast<double>(start + k), estimates[k], columns[k]);
+        }
       } else {
         for (int k = 0; k < count; ++k) settled[k] = false;
       }
@@ -334,11 +334,12 @@ class ConvexFill {
   }
 
  private:
-  // Whether the tables alone settle the run of a scanline within the
-  // outline's height, and its columns: the run holds the centre for certain,
-  // and both estimates lie clear of the tabled intervals' ends. Free of
-  // branches, for scanlines side by side.
-  bool settle(Lanes estimate, int* column) const {
+  // Whether the tables alone settle the run of a scanline strictly within
+  // the outline's height (where the height's margin holds, and no level
+  // edge rejects a scanline but at its own height), and its columns: the
+  // run holds the centre for certain, and both estimates lie clear of the
+  // tabled intervals' ends. Free of branches, for scanlines side by side.
+  bool settle(double y, Lanes estimate, int* column) const {
     const Lanes margin = Lanes{} + height_margin_;
     const Lanes centre{-centre_, centre_};
     const Lanes tree_outer{-extent_.xlo, extent_.xhi};
@@ -349,7 +350,7 @@ class ConvexFill {
                         ((outer == tree_outer) | (outer - estimate > margin));
     column[0] = to_column(-inner[0]);
     column[1] = to_column(inner[1]);
-    return (ok[0] & ok[1]) != 0;
+    return (ok[0] & ok[1]) != 0 && y > extent_.ylo && y < extent_.yhi && levels_accept(y);
   }
 
   // Any scanline, step by step.
@@ -393,11 +394,7 @@ class ConvexFill {
   }
 
   [[gnu::noinline]] void build_tables() {
-    // A table of 2^k intervals pays for itself once about half as many
-    // scanlines use it.
-    const int levels = static_cast<int>(
-        std::bit_width(static_cast<std::uint64_t>(extent_.last - extent_.first + 1) * 2) - 1);
-    tables_.build(extent_.xlo, centre_, extent_.xhi, levels);
+    tables_.build(extent_.xlo, centre_, extent_.xhi, CandidateTables::kMostLevels);
     tables_built_ = true;
   }
 
