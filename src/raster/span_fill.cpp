@@ -322,12 +322,15 @@ class ConvexFill {
       } else {
         for (int k = 0; k < count; ++k) settled[k] = false;
       }
-      for (int k = 0; k < count; ++k) {
-        const double y = static_cast<double>(start + k);
+      // Scanline numbers are whole, so their rows follow one another.
+      int row = wrap_index(static_cast<double>(start));
+      for (int k = 0; k < count; ++k, row = row + 1 == kCanvasSize ? 0 : row + 1) {
         if (settled[k]) {
-          write_columns(y, columns[k][0], columns[k][1]);
+          write_run_columns(row, columns[k][0], columns[k][1], [this](int r, int first, int end) {
+            canvas_.write_run(r, first, end, ink_);
+          });
         } else {
-          scanline(y, offsets[k], estimates[k]);
+          scanline(static_cast<double>(start + k), offsets[k], estimates[k]);
         }
       }
     }
