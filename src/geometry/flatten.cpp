@@ -11,14 +11,22 @@ T lerp(T a, T b, double k) {
   return a + ((b - a) * k) / 64.0;
 }
 
+// Along the control polygon, a + ((b - a) * k) / 64: the differences of its
+// sides are the same at every step.
+template <class T>
+T along(T a, T difference, double k) {
+  return a + (difference * k) / 64.0;
+}
+
 template <class T, class Put>
 void flatten(T e0, T e1, T e2, T e3, const Put& put) {
-  put(e3);
+  put(0, e3);
+  const T d0 = e1 - e0, d1 = e2 - e1, d2 = e3 - e2;
   for (int step = 0; step < kCurveSegments; ++step) {
     const double k = step;
-    const T q0 = lerp(e0, e1, k), q1 = lerp(e1, e2, k), q2 = lerp(e2, e3, k);
+    const T q0 = along(e0, d0, k), q1 = along(e1, d1, k), q2 = along(e2, d2, k);
     const T r0 = lerp(q0, q1, k), r1 = lerp(q1, q2, k);
-    put(lerp(r0, r1, k));
+    put(step + 1, lerp(r0, r1, k));
   }
 }
 
@@ -26,18 +34,16 @@ void flatten(T e0, T e1, T e2, T e3, const Put& put) {
 
 std::vector<double> flatten_coordinate(std::span<const double> values) {
   if (values.size() != 4) return {};
-  std::vector<double> flat;
-  flat.reserve(kCurveSegments + 1);
-  flatten(values[0], values[1], values[2], values[3], [&](double v) { flat.push_back(v); });
+  std::vector<double> flat(kCurveSegments + 1);
+  flatten(values[0], values[1], values[2], values[3], [&](int k, double v) { flat[k] = v; });
   return flat;
 }
 
 Outline flatten_curve(const ControlPoints& c) {
   using XY = double __attribute__((vector_size(16)));
-  Outline outline;
-  outline.reserve(kCurveSegments + 1);
+  Outline outline(kCurveSegments + 1);
   flatten(XY{c[0].x, c[0].y}, XY{c[1].x, c[1].y}, XY{c[2].x, c[2].y}, XY{c[3].x, c[3].y},
-          [&](XY v) { outline.push_back({v[0], v[1]}); });
+          [&](int k, XY v) { outline[static_cast<std::size_t>(k)] = {v[0], v[1]}; });
   return outline;
 }
 

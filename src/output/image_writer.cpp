@@ -130,8 +130,11 @@ class TextSink {
     p_ += text.size();
   }
   void same_four(std::uint8_t index) {
-    const PixelLine& line = lines_[index];
-    for (int k = 0; k < 4; ++k) put(line);
+    const Text16 text = lines_[index].text;
+    const std::size_t size = lines_[index].size;
+    char* p = p_;
+    for (int k = 0; k < 4; ++k, p += size) std::memcpy(p, &text, sizeof text);
+    p_ = p;
   }
   void same(std::uint8_t index) { put(lines_[index]); }
   void mixed(std::uint32_t word) { put(format_line(word)); }

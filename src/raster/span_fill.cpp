@@ -134,9 +134,10 @@ struct ConvexChains {
 };
 
 // Certain convexity: every turn is to the same side by far more than the
-// rounding of its cross product, and the edges' directions go round exactly
-// once, as dy changes sign exactly twice (a computed difference has the sign
-// of the exact one) and so does dx.
+// rounding of its cross product, so the edges' directions turn one way all
+// round, by a whole number of turns; and dy changes sign exactly twice (a
+// computed difference has the sign of the exact one), one rising chain and
+// one falling chain, so that number is one.
 std::optional<ConvexChains> convex_chains(const Outline& outline, const OutlineExtent& extent) {
   const std::size_t n = outline.size();
   if (n < 3) return std::nullopt;
@@ -147,21 +148,14 @@ std::optional<ConvexChains> convex_chains(const Outline& outline, const OutlineE
   }
   ConvexChains chains;
   std::size_t rising_first = n, rising_count = 0, falling_last = n, falling_count = 0;
-  int dx_changes = 0;
   // Edge i runs from vertex i to vertex i + 1; e is the one before f.
   const Point* const v = outline.data();
   Point e{v[0].x - v[n - 1].x, v[0].y - v[n - 1].y};
-  double last_dx = e.x;  // the last nonzero dx before edge 0, going round
-  for (std::size_t i = n - 1; last_dx == 0.0 && i-- > 0;) last_dx = v[i + 1].x - v[i].x;
   for (std::size_t i = 0; i < n; ++i) {
     const Point b = v[i + 1 == n ? 0 : i + 1];
     const Point f{b.x - v[i].x, b.y - v[i].y};
     const double left = e.x * f.y, right = e.y * f.x;
     if (!(left - right < -1e-12 * (std::abs(left) + std::abs(right)))) return std::nullopt;
-    if (f.x != 0.0) {
-      dx_changes += (f.x > 0.0) != (last_dx > 0.0);
-      last_dx = f.x;
-    }
     // A chain that starts or ends a second time does not go round once.
     if (f.y > 0.0 && !(e.y > 0.0)) rising_first = rising_first == n ? i : n + 1;
     if (e.y < 0.0 && !(f.y < 0.0)) falling_last = falling_last == n ? (i == 0 ? n : i) - 1 : n + 1;
@@ -176,7 +170,7 @@ std::optional<ConvexChains> convex_chains(const Outline& outline, const OutlineE
     if (f.y != 0.0 && std::abs(f.y) < kSmallestSlope) return std::nullopt;
     e = f;
   }
-  if (dx_changes != 2 || rising_first >= n || falling_last >= n) return std::nullopt;
+  if (rising_first >= n || falling_last >= n) return std::nullopt;
   chains.chains = ChainLanes(outline, rising_first, rising_count, falling_last, falling_count);
   const double largest_x = std::max(std::abs(extent.xlo), std::abs(extent.xhi));
   chains.margin = kRelativeMargin * (1.0 + 4.0 * largest_x);
