@@ -32,11 +32,15 @@ std::int64_t truncate_scanline(double v) {
 // whatever the number of vertices.
 //
 // A computed threshold t = a.x + q, q = level * (1 / dy), is within
-// 1e-15 * (|a.x| + |q|) of where the exact answers change, and so within far
-// less than the margin below. An abscissa more than the margin inside both
-// thresholds is certainly inside, one more than the margin beyond either is
-// certainly outside on that side, and the rare one within a margin, or on a
-// scanline beyond the outline's height, is asked of is_inside itself.
+// 1e-15 * (|a.x| + |q|) of where the exact answers change, and so far within
+// the margin used here, 1e-9 * (1 + 4E + 2|q|) with E the largest |x|. A
+// question more than the margin inside both thresholds is answered inside,
+// one more than the margin beyond either outside on that side; every other
+// one is asked of is_inside itself. A bisection on the estimate alone takes
+// the exact path unless the estimate lies within the margin of the narrow
+// interval it ends in, so it is checked once, at its end, and on doubt
+// searched again on exact answers: for the pattern's outlines that is about
+// one search in ten thousand.
 
 constexpr double kRelativeMargin = 1e-9;
 
@@ -299,7 +303,7 @@ class ConvexFill {
   // loop whose scanlines the processor overlaps, and the walks' and writes'
   // unpredictable branches stay out of the searches.
   void fill() {
-    if (!tables_built_) build_tables();
+    tables_.build(extent_.xlo, centre_, extent_.xhi, CandidateTables::kMostLevels);
     constexpr int kStretch = 64;
     Lanes offsets[kStretch], estimates[kStretch];
     int columns[kStretch][2];
@@ -320,9 +324,7 @@ class ConvexFill {
       int row = wrap_index(static_cast<double>(start));
       for (int k = 0; k < count; ++k, row = row + 1 == kCanvasSize ? 0 : row + 1) {
         if (settled[k]) {
-          write_run_columns(row, columns[k][0], columns[k][1], [this](int r, int first, int end) {
-            canvas_.write_run(r, first, end, ink_);
-          });
+          write_row(row, columns[k][0], columns[k][1]);
         } else {
           scanline(static_cast<double>(start + k), offsets[k], estimates[k]);
         }
@@ -390,11 +392,6 @@ class ConvexFill {
     return true;
   }
 
-  [[gnu::noinline]] void build_tables() {
-    tables_.build(extent_.xlo, centre_, extent_.xhi, CandidateTables::kMostLevels);
-    tables_built_ = true;
-  }
-
   // find_interior over the extent, asking is_inside only where the
   // estimates leave a doubt.
   [[gnu::noinline]] bool find_interior_from(double y, Lanes estimate, Lanes margin,
@@ -432,14 +429,14 @@ class ConvexFill {
     return t < 0 ? t + kCanvasSize : t >= kCanvasSize ? t - kCanvasSize : t;
   }
 
-  void write_columns(double y, int left, int right) {
-    write_run_columns(wrap_index(y), left, right, [this](int row, int first, int end) {
-      canvas_.write_run(row, first, end, ink_);
+  void write_row(int row, int left, int right) {
+    write_run_columns(row, left, right, [this](int r, int first, int end) {
+      canvas_.write_run(r, first, end, ink_);
     });
   }
 
   void write(double y, const RunEnds& run) {
-    write_columns(y, to_column(run.left), to_column(run.right));
+    write_row(wrap_index(y), to_column(run.left), to_column(run.right));
   }
 
   ConvexChains& chains_;
@@ -450,7 +447,6 @@ class ConvexFill {
   const double centre_;
   const double height_margin_;
   const bool near_canvas_;
-  bool tables_built_ = false;
   CandidateTables tables_;
 };
 

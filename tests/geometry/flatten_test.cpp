@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace bloomtile {
@@ -37,6 +38,24 @@ TEST(FlattenCoordinate, AnyCountButFourGivesNothing) {
   for (const std::size_t count : {0u, 1u, 2u, 3u, 5u, 6u}) {
     const std::vector<double> values(count, 1.0);
     EXPECT_TRUE(flatten_coordinate(values).empty()) << count << " values";
+  }
+}
+
+// Both coordinates side by side give, vertex for vertex, each coordinate
+// flattened on its own and paired, for curves with arbitrary doubles.
+TEST(FlattenCurve, PairsTheFlattenedCoordinatesExactly) {
+  std::mt19937_64 rng(21);
+  std::uniform_real_distribution<double> coordinate(-1500.0, 1500.0);
+  for (int trial = 0; trial < 200; ++trial) {
+    ControlPoints c;
+    for (Point& p : c) p = {coordinate(rng), coordinate(rng)};
+    const std::vector<double> xs = flatten_coordinate(std::vector<double>{c[0].x, c[1].x, c[2].x, c[3].x});
+    const std::vector<double> ys = flatten_coordinate(std::vector<double>{c[0].y, c[1].y, c[2].y, c[3].y});
+    const Outline outline = flatten_curve(c);
+    ASSERT_EQ(outline.size(), 65u);
+    for (std::size_t k = 0; k < outline.size(); ++k) {
+      ASSERT_EQ(outline[k], (Point{xs[k], ys[k]})) << "trial " << trial << ", vertex " << k;
+    }
   }
 }
 
