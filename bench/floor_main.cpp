@@ -4,33 +4,14 @@
 // 64 KiB buffer. compare_runs.py times bloomtile against it.
 #include <unistd.h>
 
-#include <array>
 #include <cstddef>
 #include <cstring>
 
 #include "core/constants.hpp"
 #include "core/page_buffer.hpp"
+#include "output/decimal_text.hpp"
 
 namespace {
-
-struct Digits {
-  std::array<char, 4> text{};  // the digits, then a space
-  std::size_t size = 0;
-};
-
-constexpr std::array<Digits, 256> make_digits() {
-  std::array<Digits, 256> table{};
-  for (int v = 0; v < 256; ++v) {
-    Digits& d = table[static_cast<std::size_t>(v)];
-    if (v >= 100) d.text[d.size++] = static_cast<char>('0' + v / 100);
-    if (v >= 10) d.text[d.size++] = static_cast<char>('0' + v / 10 % 10);
-    d.text[d.size++] = static_cast<char>('0' + v % 10);
-    d.text[d.size] = ' ';
-  }
-  return table;
-}
-
-constexpr std::array<Digits, 256> kDigits = make_digits();
 
 bool write_all(const char* data, std::size_t size) {
   while (size > 0) {
@@ -60,7 +41,7 @@ int main() {
       // text as the one before for the compiler.
       const unsigned char v = canvas.data()[std::size_t{4} * i * kCanvasSize + 4 * x];
       for (int k = 0; k < 3; ++k) {
-        const Digits& d = kDigits[static_cast<unsigned char>(ground[k] + v)];
+        const DecimalText& d = kDecimalTexts[static_cast<unsigned char>(ground[k] + v)];
         std::memcpy(buffer + used, d.text.data(), 4);
         used += d.size + 1;
       }

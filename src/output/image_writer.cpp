@@ -3,38 +3,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
+#include "output/decimal_text.hpp"
+
 namespace bloomtile {
 namespace {
-
-// The decimal text of every value 0-255 followed by a space, padded to four
-// bytes, so that a component is one fixed-size copy and no number formatting
-// happens per pixel.
-struct Decimal {
-  std::array<char, 4> text{};
-  std::size_t size = 0;  // digits only
-};
-
-constexpr std::array<Decimal, 256> make_decimals() {
-  std::array<Decimal, 256> table{};
-  for (int v = 0; v < 256; ++v) {
-    Decimal& d = table[static_cast<std::size_t>(v)];
-    if (v >= 100) d.text[d.size++] = static_cast<char>('0' + v / 100);
-    if (v >= 10) d.text[d.size++] = static_cast<char>('0' + v / 10 % 10);
-    d.text[d.size++] = static_cast<char>('0' + v % 10);
-    d.text[d.size] = ' ';
-  }
-  return table;
-}
-
-constexpr std::array<Decimal, 256> kDecimals = make_decimals();
 
 std::error_code last_error() {
   return {errno != 0 ? errno : EIO, std::generic_category()};
@@ -102,7 +82,7 @@ PixelLine format_line(std::uint32_t word) {
   char text[16] = {};
   char* p = text;
   for (int k = 0; k < 3; ++k) {
-    const Decimal& d = kDecimals[word >> (8 * k) & 0xff];
+    const DecimalText& d = kDecimalTexts[word >> (8 * k) & 0xff];
     std::memcpy(p, d.text.data(), d.text.size());  // the digits and a space
     p += d.size + 1;
   }
