@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <bloomtile/bloomtile.hpp>
 #include <cstdio>
 
-#include <bloomtile/bloomtile.hpp>
 #include "support/capture.hpp"
 #include "support/straightforward.hpp"
 

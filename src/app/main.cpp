@@ -1,9 +1,8 @@
+#include <bloomtile/bloomtile.hpp>
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <new>
-
-#include <bloomtile/bloomtile.hpp>
 
 #include "app/seeded_source.hpp"
 

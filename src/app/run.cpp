@@ -1,9 +1,8 @@
+#include <bloomtile/bloomtile.hpp>
 #include <cstdio>
 #include <span>
 #include <stdexcept>
 #include <system_error>
-
-#include <bloomtile/bloomtile.hpp>
 
 #include "core/canvas.hpp"
 #include "core/random_source.hpp"

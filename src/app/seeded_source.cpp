@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <random>
+#include <vector>
 
 namespace bloomtile {
 namespace {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <cstdint>
-
 #include <bloomtile/bloomtile.hpp>
+#include <cstdint>
 
 namespace bloomtile {
 

@@ -43,7 +43,9 @@ Outline flatten_curve(const ControlPoints& c) {
   using XY = double __attribute__((vector_size(16)));
   Outline outline(kCurveSegments + 1);
   flatten(XY{c[0].x, c[0].y}, XY{c[1].x, c[1].y}, XY{c[2].x, c[2].y}, XY{c[3].x, c[3].y},
-          [&](int k, XY v) { outline[static_cast<std::size_t>(k)] = {v[0], v[1]}; });
+          [&](int k, XY v) {
+            outline[static_cast<std::size_t>(k)] = {v[0], v[1]};
+          });
   return outline;
 }
 

@@ -16,9 +16,7 @@
 namespace bloomtile {
 namespace {
 
-std::error_code last_error() {
-  return {errno != 0 ? errno : EIO, std::generic_category()};
-}
+std::error_code last_error() { return {errno != 0 ? errno : EIO, std::generic_category()}; }
 
 // Passes bytes on to a stream, resuming writes that a signal interrupts.
 class Sink {

@@ -23,7 +23,7 @@ Outline petal(const ControlPoints& scaled, double cx, double cy, double deg) {
   ControlPoints placed;
   for (std::size_t k = 0; k < scaled.size(); ++k) {
     const Point turned = rotate_point(scaled[k], c, s);
-    placed[k] = {turned.x + cx, turned.y + cy};  // translate_points, without a list
+    placed[k] = {turned.x + cx, turned.y + cy};  // moved as translate_points moves them
   }
   return flatten_curve(placed);
 }

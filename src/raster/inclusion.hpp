@@ -22,10 +22,10 @@ bool is_inside(const Outline& outline, Point q);
 // on the side that edge accepts.
 enum class RunSide {
   kInside,
-  kOutside,     // and nothing more is known
-  kRunRight,    // every inside abscissa lies right of x
-  kRunLeft,     // every inside abscissa lies left of x
-  kNoRun,       // no abscissa of the scanline is inside
+  kOutside,   // and nothing more is known
+  kRunRight,  // every inside abscissa lies right of x
+  kRunLeft,   // every inside abscissa lies left of x
+  kNoRun,     // no abscissa of the scanline is inside
 };
 
 // is_inside(outline, q), told as a RunSide that is never kOutside: the

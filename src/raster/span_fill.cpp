@@ -73,7 +73,9 @@ class ChainLanes {
   // backward, modulo n.
   ChainLanes(const Outline& outline, std::size_t rising_first, std::size_t rising_count,
              std::size_t falling_first, std::size_t falling_count)
-      : v_(outline.data()), n_(outline.size()), edge_{rising_first, falling_first},
+      : v_(outline.data()),
+        n_(outline.size()),
+        edge_{rising_first, falling_first},
         remaining_{rising_count, falling_count} {
     load(0);
     load(1);
@@ -309,7 +311,8 @@ class ConvexFill {
     int columns[kStretch][2];
     bool settled[kStretch];
     for (std::int64_t start = extent_.first; start <= extent_.last; start += kStretch) {
-      const int count = static_cast<int>(std::min<std::int64_t>(kStretch, extent_.last - start + 1));
+      const int count =
+          static_cast<int>(std::min<std::int64_t>(kStretch, extent_.last - start + 1));
       for (int k = 0; k < count; ++k) {
         chains_.chains.at(static_cast<double>(start + k), offsets[k], estimates[k]);
       }
@@ -398,13 +401,12 @@ class ConvexFill {
                                             double& m) const {
     const double out_left = -estimate[0] - margin[0], in_left = -estimate[0] + margin[0];
     const double in_right = estimate[1] - margin[1], out_right = estimate[1] + margin[1];
-    const std::optional<double> interior =
-        find_interior(extent_.xlo, extent_.xhi, [&](double x) {
-          if (x < out_left) return RunSide::kRunRight;
-          if (x > out_right) return RunSide::kRunLeft;
-          if (x > in_left && x < in_right) return RunSide::kInside;
-          return run_side(outline_, {x, y});
-        });
+    const std::optional<double> interior = find_interior(extent_.xlo, extent_.xhi, [&](double x) {
+      if (x < out_left) return RunSide::kRunRight;
+      if (x > out_right) return RunSide::kRunLeft;
+      if (x > in_left && x < in_right) return RunSide::kInside;
+      return run_side(outline_, {x, y});
+    });
     if (interior) m = *interior;
     return interior.has_value();
   }
@@ -418,8 +420,9 @@ class ConvexFill {
   }
 
   [[gnu::noinline]] void exact_scanline(double y) {
-    const std::optional<RunEnds> run = find_run(
-        extent_.xlo, extent_.xhi, [&](double x) { return run_side(outline_, {x, y}); });
+    const std::optional<RunEnds> run = find_run(extent_.xlo, extent_.xhi, [&](double x) {
+      return run_side(outline_, {x, y});
+    });
     if (run) write(y, *run);
   }
 
@@ -488,12 +491,12 @@ void fill_outline(Canvas& canvas, const Outline& outline, Color color) {
   // Any other outline: exact questions, each telling where the run lies.
   for (std::int64_t r = extent.first; r <= extent.last; ++r) {
     const double y = static_cast<double>(r);
-    const std::optional<RunEnds> run =
-        find_run(extent.xlo, extent.xhi, [&](double x) { return run_side(outline, {x, y}); });
+    const std::optional<RunEnds> run = find_run(extent.xlo, extent.xhi, [&](double x) {
+      return run_side(outline, {x, y});
+    });
     if (run) {
-      write_run_ends(y, *run, [&](int row, int first, int end) {
-        canvas.write_run(row, first, end, ink);
-      });
+      write_run_ends(y, *run,
+                     [&](int row, int first, int end) { canvas.write_run(row, first, end, ink); });
     }
   }
 }

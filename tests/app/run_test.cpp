@@ -1,5 +1,3 @@
-#include <bloomtile/bloomtile.hpp>
-
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
@@ -7,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bloomtile/bloomtile.hpp>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -74,8 +73,8 @@ TEST(Run, NoWrittenValueExceedsTheBrightestPaletteComponent) {
 
 // The PPM text of an Image, written out plainly.
 std::string ppm_of(const Image& image) {
-  std::string text = "P3\n" + std::to_string(image.width) + " " + std::to_string(image.height) +
-                     "\n255\n";
+  std::string text =
+      "P3\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
   for (std::size_t i = 0; i < image.pixels.size(); i += 3) {
     text += std::to_string(image.pixels[i]) + " " + std::to_string(image.pixels[i + 1]) + " " +
             std::to_string(image.pixels[i + 2]) + "\n";

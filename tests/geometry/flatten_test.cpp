@@ -49,8 +49,10 @@ TEST(FlattenCurve, PairsTheFlattenedCoordinatesExactly) {
   for (int trial = 0; trial < 200; ++trial) {
     ControlPoints c;
     for (Point& p : c) p = {coordinate(rng), coordinate(rng)};
-    const std::vector<double> xs = flatten_coordinate(std::vector<double>{c[0].x, c[1].x, c[2].x, c[3].x});
-    const std::vector<double> ys = flatten_coordinate(std::vector<double>{c[0].y, c[1].y, c[2].y, c[3].y});
+    const std::vector<double> xs =
+        flatten_coordinate(std::vector<double>{c[0].x, c[1].x, c[2].x, c[3].x});
+    const std::vector<double> ys =
+        flatten_coordinate(std::vector<double>{c[0].y, c[1].y, c[2].y, c[3].y});
     const Outline outline = flatten_curve(c);
     ASSERT_EQ(outline.size(), 65u);
     for (std::size_t k = 0; k < outline.size(); ++k) {

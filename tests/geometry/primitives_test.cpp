@@ -39,10 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"LargestIntAndAFraction", 2147483647.9, 847},
         WrapCase{"SmallestIntAndAFraction", -2147483648.9, 352},
         WrapCase{"JustPastTheInts", 2147483648.0, 848},
-        WrapCase{"JustBeforeTheInts", -2147483649.5, 351},
-        WrapCase{"TenBillion", 1e10, 400}, WrapCase{"MinusTenBillion", -1e10, 800},
-        WrapCase{"NaN", std::numeric_limits<double>::quiet_NaN(), 0},
-        WrapCase{"Infinity", kInf, 0}, WrapCase{"MinusInfinity", -kInf, 0}),
+        WrapCase{"JustBeforeTheInts", -2147483649.5, 351}, WrapCase{"TenBillion", 1e10, 400},
+        WrapCase{"MinusTenBillion", -1e10, 800},
+        WrapCase{"NaN", std::numeric_limits<double>::quiet_NaN(), 0}, WrapCase{"Infinity", kInf, 0},
+        WrapCase{"MinusInfinity", -kInf, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IsNarrow, IsStrictAndOrderSensitive) {

@@ -56,7 +56,7 @@ TEST(WriteImage, TruncatedMeansInPlainDecimalsInRowMajorOrder) {
   canvas.write_run(0, 0, 1, kBlack);
   paint_pixel(canvas, 0, 1, Color{0, 1, 255});
   paint_pixel(canvas, 0, 2, Color{0, 0, 0});
-  paint_pixel(canvas, 0, 299, Color{1, 2, 99});    // end of the first row
+  paint_pixel(canvas, 0, 299, Color{1, 2, 99});     // end of the first row
   paint_pixel(canvas, 1, 0, Color{255, 255, 255});  // start of the second
   paint_pixel(canvas, 299, 299, Color{10, 100, 1});
   const std::string image = written(canvas);
@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
     Sinks, FaultyStream,
     ::testing::Values(FaultCase{"ShortCounts", {.short_count = 1000}, 0},
                       FaultCase{"InterruptedNowAndThen", {.interrupt_every = 3}, 0},
-                      FaultCase{"ShortAndInterrupted", {.short_count = 4093, .interrupt_every = 2}, 0},
+                      FaultCase{
+                          "ShortAndInterrupted", {.short_count = 4093, .interrupt_every = 2}, 0},
                       FaultCase{"FailsAtTheFirstByte", {.fail_at = 0}, EIO},
                       FaultCase{"FailsMidChunk", {.fail_at = 100'003}, EIO},
                       FaultCase{"FailsAfterInterruptions",

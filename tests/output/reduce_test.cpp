@@ -61,8 +61,8 @@ TEST(ReduceCanvas, EachSampleCountsOnceInItsOwnBlockAndMeansAreTruncated) {
 // straightforward one's pixels.
 TEST(ReduceCanvas, GivesTheStraightforwardReductionsPixels) {
   std::mt19937 rng(4);
-  const Color colours[] = {kBlack, kLargePetalColor, kLargeDiscColor, kSmallPetalColor,
-                           Color{255, 255, 255}, Color{1, 2, 3}};
+  const Color colours[] = {kBlack,           kLargePetalColor,     kLargeDiscColor,
+                           kSmallPetalColor, Color{255, 255, 255}, Color{1, 2, 3}};
   for (const int runs : {0, 300, 20000, 200000}) {
     Canvas canvas;
     for (int k = 0; k < runs; ++k) {
@@ -88,8 +88,8 @@ TEST(ReduceCanvas, GivesTheStraightforwardReductionsPixels) {
     for (int i = 0; i < kOutputSize; ++i) {
       for (int x = 0; x < kOutputSize; ++x) {
         const Color sum = rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(x)];
-        ASSERT_EQ(pixel(pixels, i, x), (std::array<int, 3>{sum.red / 16, sum.green / 16,
-                                                            sum.blue / 16}))
+        ASSERT_EQ(pixel(pixels, i, x),
+                  (std::array<int, 3>{sum.red / 16, sum.green / 16, sum.blue / 16}))
             << runs << " runs, pixel " << i << ", " << x;
       }
     }

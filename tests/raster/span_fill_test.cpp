@@ -204,16 +204,14 @@ TEST(FillOutline, OutlinesBeyondAnyDrawingEnd) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInf = std::numeric_limits<double>::infinity();
   const std::vector<Outline> comparable = {
-      {{10, 10}, {10, 20}, {kNaN, 20}, {20, 10}},
-      {{10, 10}, {10, 20}, {20, kNaN}, {20, 10}},
-      {{kNaN, kNaN}, {kNaN, kNaN}, {kNaN, kNaN}},
-      {{10, 10}, {10, 12}, {kInf, 12}, {20, 10}},
+      {{10, 10}, {10, 20}, {kNaN, 20}, {20, 10}},  {{10, 10}, {10, 20}, {20, kNaN}, {20, 10}},
+      {{kNaN, kNaN}, {kNaN, kNaN}, {kNaN, kNaN}},  {{10, 10}, {10, 12}, {kInf, 12}, {20, 10}},
       {{10, 10}, {10, 12}, {20, 12}, {20, -kInf}},
   };
   expect_same_fill(comparable, "non-finite outlines");
-  for (const Outline& outline : std::vector<Outline>{
-           {{1e300, 10}, {-1e300, 12}, {1e300, 12}},
-           {{0.3, 10.3}, {0.3, 11.7}, {0x1.0p60, 11.7}, {0x1.0p60, 10.3}}}) {
+  for (const Outline& outline :
+       std::vector<Outline>{{{1e300, 10}, {-1e300, 12}, {1e300, 12}},
+                            {{0.3, 10.3}, {0.3, 11.7}, {0x1.0p60, 11.7}, {0x1.0p60, 10.3}}}) {
     Canvas canvas;
     fill_outline(canvas, outline, kBlack);
   }

@@ -47,7 +47,8 @@ RunResult capture_run(const RandomSource& next_uniform) {
   return ::testing::AssertionFailure()
          << "texts of " << actual.size() << " and " << expected.size()
          << " bytes differ first on line "
-         << std::count(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(start), '\n') + 1
+         << std::count(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(start), '\n') +
+                1
          << ": " << line_of(actual) << " against " << line_of(expected);
 }
 

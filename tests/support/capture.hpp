@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bloomtile/bloomtile.hpp>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <bloomtile/bloomtile.hpp>
 
 #include "core/canvas.hpp"
 

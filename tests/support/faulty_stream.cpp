@@ -37,7 +37,8 @@ ssize_t FaultyStream::write(void* cookie, const char* data, std::size_t size) {
   }
   std::size_t take = size;
   if (self.faults_.short_count > 0) take = std::min(take, self.faults_.short_count);
-  const std::size_t room = self.faults_.fail_at - std::min(self.faults_.fail_at, self.received_.size());
+  const std::size_t room =
+      self.faults_.fail_at - std::min(self.faults_.fail_at, self.received_.size());
   if (room == 0) {
     errno = EIO;
     return 0;

@@ -95,11 +95,17 @@ namespace {
 std::vector<Outline> shapes(double r, double unit) {
   const double u = unit;
   return {
-      {{0, -r * u}, {-r * u, 0}, {0, r * u}, {r * u, 0}},                        // diamond
-      {{-r * u, -2 * u}, {-r * u, 3 * u}, {r * u, 3 * u}, {r * u, -2 * u}},      // rectangle
-      {{0, -r * u}, {-r * u, r * u}, {r * u, 2 * u}},                            // triangle
-      {{-u, -r * u}, {-r * u, -u}, {-r * u, u}, {-u, r * u},                     // octagon
-       {u, r * u}, {r * u, u}, {r * u, -u}, {u, -r * u}},
+      {{0, -r * u}, {-r * u, 0}, {0, r * u}, {r * u, 0}},                    // diamond
+      {{-r * u, -2 * u}, {-r * u, 3 * u}, {r * u, 3 * u}, {r * u, -2 * u}},  // rectangle
+      {{0, -r * u}, {-r * u, r * u}, {r * u, 2 * u}},                        // triangle
+      {{-u, -r * u},
+       {-r * u, -u},
+       {-r * u, u},
+       {-u, r * u},  // octagon
+       {u, r * u},
+       {r * u, u},
+       {r * u, -u},
+       {u, -r * u}},
   };
 }
 

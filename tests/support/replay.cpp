@@ -2,11 +2,10 @@
 // against known ones. Each argument is one draw in [0, 1); the last one is
 // repeated once the list runs out, so a single argument gives a constant
 // source. Exits with the program's own status.
+#include <bloomtile/bloomtile.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-#include <bloomtile/bloomtile.hpp>
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -19,8 +19,9 @@ void fill_outline(RowCanvas& canvas, const Outline& outline, Color color) {
   const OutlineExtent extent = outline_extent(outline);
   for (std::int64_t r = extent.first; r <= extent.last; ++r) {
     const double y = static_cast<double>(r);
-    const std::optional<RunEnds> run = find_run(
-        extent.xlo, extent.xhi, [&outline, y](double x) { return is_inside(outline, {x, y}); });
+    const std::optional<RunEnds> run = find_run(extent.xlo, extent.xhi, [&outline, y](double x) {
+      return is_inside(outline, {x, y});
+    });
     if (!run) continue;
     write_run_ends(y, *run, [&](int row, int first, int end) {
       for (int column = first; column < end; ++column) {
