@@ -40,7 +40,7 @@ std::int64_t truncate_scanline(double v) {
 // the exact path unless the estimate lies within the margin of the narrow
 // interval it ends in, so it is checked once, at its end, and on doubt
 // searched again on exact answers: for the pattern's outlines that is about
-// one search in ten thousand.
+// one end in thirty thousand.
 
 constexpr double kRelativeMargin = 1e-9;
 
