@@ -18,6 +18,19 @@ std::int64_t truncate_scanline(double v) {
   return static_cast<std::int64_t>(v);
 }
 
+// Scanline y of any outline, on exact questions that also tell where the
+// run lies, so that each search is one path down its tree.
+void fill_scanline_exactly(const Outline& outline, const OutlineExtent& extent, double y,
+                           Canvas& canvas, std::uint8_t ink) {
+  const std::optional<RunEnds> run = find_run(extent.xlo, extent.xhi, [&](double x) {
+    return run_side(outline, {x, y});
+  });
+  if (run) {
+    write_run_ends(y, *run,
+                   [&](int row, int first, int end) { canvas.write_run(row, first, end, ink); });
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The fast path, for outlines that are certainly strictly convex.
 //
@@ -194,11 +207,10 @@ class CandidateTables {
  public:
   static constexpr int kMostLevels = 8;
 
-  // Up to `levels` levels of the trees (-xlo, -centre) and (centre, xhi);
-  // fewer where an interval turns narrow sooner.
-  void build(double xlo, double centre, double xhi, int levels) {
-    levels = std::clamp(levels, 0, kMostLevels);
-    int n = 1 << levels;
+  // Up to kMostLevels levels of the trees (-xlo, -centre) and (centre,
+  // xhi); fewer where an interval turns narrow sooner.
+  void build(double xlo, double centre, double xhi) {
+    int n = 1 << kMostLevels;
     entries_[0] = Lanes{-xlo, centre};
     entries_[n] = Lanes{-centre, xhi};
     const Lanes sign{-1.0, 1.0};
@@ -305,7 +317,7 @@ class ConvexFill {
   // loop whose scanlines the processor overlaps, and the walks' and writes'
   // unpredictable branches stay out of the searches.
   void fill() {
-    tables_.build(extent_.xlo, centre_, extent_.xhi, CandidateTables::kMostLevels);
+    tables_.build(extent_.xlo, centre_, extent_.xhi);
     constexpr int kStretch = 64;
     Lanes offsets[kStretch], estimates[kStretch];
     int columns[kStretch][2];
@@ -420,10 +432,7 @@ class ConvexFill {
   }
 
   [[gnu::noinline]] void exact_scanline(double y) {
-    const std::optional<RunEnds> run = find_run(extent_.xlo, extent_.xhi, [&](double x) {
-      return run_side(outline_, {x, y});
-    });
-    if (run) write(y, *run);
+    fill_scanline_exactly(outline_, extent_, y, canvas_, ink_);
   }
 
   int to_column(double x) const {
@@ -490,14 +499,7 @@ void fill_outline(Canvas& canvas, const Outline& outline, Color color) {
   }
   // Any other outline: exact questions, each telling where the run lies.
   for (std::int64_t r = extent.first; r <= extent.last; ++r) {
-    const double y = static_cast<double>(r);
-    const std::optional<RunEnds> run = find_run(extent.xlo, extent.xhi, [&](double x) {
-      return run_side(outline, {x, y});
-    });
-    if (run) {
-      write_run_ends(y, *run,
-                     [&](int row, int first, int end) { canvas.write_run(row, first, end, ink); });
-    }
+    fill_scanline_exactly(outline, extent, static_cast<double>(r), canvas, ink);
   }
 }
 
