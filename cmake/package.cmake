@@ -12,7 +12,6 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL bloomtile libbloomtile-dev)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
 
 set(CPACK_DEBIAN_BLOOMTILE_PACKAGE_NAME bloomtile)
 set(CPACK_DEBIAN_BLOOMTILE_PACKAGE_SECTION graphics)
@@ -43,5 +42,14 @@ This package holds the static C++ library, the header
 <bloomtile/bloomtile.hpp>, a CMake package (find_package(bloomtile)) and a
 pkg-config file, for programs that draw the tile in memory or write it to a
 stream of their own.")
+
+# The same commit gives the same package bytes, wherever and whenever it is
+# built: every time stamp in the archives is SOURCE_DATE_EPOCH, taken from
+# the last commit when the environment does not set it (as Debian's
+# reproducible builds do), and the package preset maps the source path out
+# of the objects with -ffile-prefix-map.
+set(BLOOMTILE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+configure_file(cmake/source_date_epoch.cmake.in ${PROJECT_BINARY_DIR}/source_date_epoch.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/source_date_epoch.cmake)
 
 include(CPack)
