@@ -11,20 +11,29 @@ namespace {
 
 // Whole runs in one process, on the same draws; bench/compare_runs.py times
 // whole processes instead.
-template <int (*Run)(std::FILE*, const RandomSource&)>
-void BM_Run(benchmark::State& state) {
+template <class Run>
+void run_repeatedly(benchmark::State& state, Run run_once) {
   const std::vector<double> draws = testing::random_draws(9);
   std::FILE* null = std::fopen("/dev/null", "w");
   for (auto _ : state) {
     std::size_t next = 0;
-    benchmark::DoNotOptimize(Run(null, [&] { return draws[next++]; }));
+    benchmark::DoNotOptimize(run_once(null, [&] { return draws[next++]; }));
   }
   std::fclose(null);
 }
-BENCHMARK(BM_Run<run>)->Name("BM_Run")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Run<straightforward::run>)
-    ->Name("BM_RunStraightforward")
-    ->Unit(benchmark::kMillisecond);
+
+void BM_Run(benchmark::State& state) { run_repeatedly(state, run); }
+void BM_RunStraightforward(benchmark::State& state) {
+  run_repeatedly(state, straightforward::run);
+}
+// What the browser build is compared with: render() alone, in memory.
+void BM_Render(benchmark::State& state) {
+  std::uint64_t seed = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(render(seeded_source(seed++)));
+}
+BENCHMARK(BM_Run)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunStraightforward)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bloomtile

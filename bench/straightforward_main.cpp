@@ -2,7 +2,7 @@
 // runs side by side with bloomtile. Seeded like bloomtile.
 #include <cstdio>
 
-#include "app/seeded_source.hpp"
+#include "app/program_seed.hpp"
 #include "support/straightforward.hpp"
 
-int main() { return bloomtile::straightforward::run(stdout, bloomtile::seeded_source()); }
+int main() { return bloomtile::straightforward::run(stdout, bloomtile::seeded_source(bloomtile::program_seed())); }

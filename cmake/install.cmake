@@ -30,7 +30,8 @@ install(FILES ${PROJECT_BINARY_DIR}/bloomtile.1.gz DESTINATION ${CMAKE_INSTALL_M
 install(TARGETS bloomtile_lib EXPORT bloomtileTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libbloomtile-dev
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES include/bloomtile/bloomtile.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bloomtile
+install(FILES include/bloomtile/bloomtile.hpp ${PROJECT_BINARY_DIR}/include/bloomtile/version.hpp
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/bloomtile
         COMPONENT libbloomtile-dev)
 install(EXPORT bloomtileTargets NAMESPACE bloomtile:: DESTINATION ${BLOOMTILE_CMAKE_DIR}
         COMPONENT libbloomtile-dev)

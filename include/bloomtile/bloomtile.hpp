@@ -4,18 +4,54 @@
 //
 // The pattern is a pure function of 100 uniform draws: 36 shake the lattice
 // of the large flowers, 32 place the small ones, and 32 turn the flowers.
-// Give the same draws and you get the same image, byte for byte.
+// Give the same draws and you get the same image, byte for byte, on every
+// platform and compiler.
+//
+// The library's manners:
+// - Threads: render(), run() and write_ppm() keep no state between calls
+//   and may be called from many threads at once, each call with its own
+//   stream and its own source.
+// - The source: called only during the render() or run() it is given to,
+//   from the calling thread, and never kept afterwards.
+// - Nothing is printed, and the process is never ended: every failure is
+//   returned or thrown to the caller, as each function says.
+// - Signals: no signal disposition is changed. While run() and write_ppm()
+//   write, the calling thread blocks SIGPIPE and SIGXFSZ, so that a closed
+//   pipe or a file-size limit comes back as EPIPE or EFBIG instead of ending
+//   the process; the ones its own writes raised are then consumed, one that
+//   was already pending is left pending, and the thread's signal mask is
+//   restored.
 
+#include <bloomtile/version.hpp>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <system_error>
 #include <vector>
 
 namespace bloomtile {
 
+// The number of draws one image takes from its source.
+inline constexpr int kDrawCount = 100;
+
 // Each call returns one draw: a finite double in [0, 1). A run calls it
-// exactly 100 times, before anything is written.
+// exactly kDrawCount times, before anything is written.
 using RandomSource = std::function<double()>;
+
+// A source that gives the same draws for the same seed, everywhere and in
+// every release, so that render(seeded_source(s)) is the same image for the
+// same s. The generator is SplitMix64 on a 64-bit state that starts as
+// `seed`; each draw advances it and converts one output to [0, 1):
+//
+//   state += 0x9e3779b97f4a7c15          (all arithmetic modulo 2^64)
+//   z = state
+//   z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9
+//   z = (z ^ (z >> 27)) * 0x94d049bb133111eb
+//   z = z ^ (z >> 31)
+//   draw = (z >> 11) * 2^-53             (exact; at most 1 - 2^-53)
+//
+// Making the source allocates no memory.
+RandomSource seeded_source(std::uint64_t seed);
 
 // The picture in memory: width x height pixels, row-major from the top-left,
 // three bytes (red, green, blue) each.
@@ -25,8 +61,9 @@ struct Image {
   std::vector<std::uint8_t> pixels;
 };
 
-// What run() returns, and the program's exit statuses; the program exits
-// with kExitFailure when it runs out of memory or meets another failure.
+// The exit statuses of the bloomtile program, for programs that follow it:
+// 0 once the whole image is written, 1 for running out of memory or another
+// failure, 2 when the image could not be written.
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitWriteFailed = 2;
@@ -40,21 +77,44 @@ inline constexpr int kExitWriteFailed = 2;
 // std::bad_alloc.
 Image render(const RandomSource& next_uniform);
 
-// render(), then the image written to `out` as a plain-text PPM ("P3"): the
-// header "P3\n300 300\n255\n" and one line "r g b\n" per pixel. Writes that a
-// signal interrupts are resumed, so every byte arrives once.
+// How run() and write_ppm() write to `out`, and what they promise:
+// - A stream with a file descriptor (a file, a pipe, a terminal, stdout):
+//   whatever the caller left in the stream's buffer is flushed first, so it
+//   comes before the image; then the image goes to the descriptor directly.
+//   A write that a signal interrupts is resumed where it stopped, and a
+//   short write is continued, so every byte arrives once. If flushing the
+//   caller's own bytes fails, even by a signal, that is the error returned
+//   and nothing of the image is written.
+// - Any other stream (fopencookie, fmemopen, open_memstream): the image
+//   goes through stdio. Such a write cannot be resumed exactly once it has
+//   failed, so any failure of it, an interrupted one included, is returned
+//   as the error; so is a stream whose error flag was already set.
+//   An fmemopen buffer must be at least one byte longer than the text:
+//   glibc keeps the buffer's last byte for a terminating NUL, and in a
+//   buffer exactly the text's size that NUL replaces the final newline
+//   without any error being reported. 1,080,016 bytes (15 for the header,
+//   at most 12 a pixel, and the NUL) hold any 300 x 300 image.
+// The returned error code is empty only when every byte of the image was
+// accepted by the stream (and, for stdio, flushed); otherwise it is the
+// reason, an errno value in std::generic_category(), with exactly the bytes
+// before the failure written for a stream with a file descriptor.
+
+// The text of an image as plain PPM ("P3"): the header
+// "P3\n<width> <height>\n255\n", then one line "r g b\n" per pixel in
+// row-major order, in plain decimal. Nothing follows the last newline.
 //
-// Returns kExitSuccess once the whole image has reached `out` and `out` is
-// flushed. Any other write failure stops the run, leaves exactly the bytes
-// written so far in `out`, prints one line to standard error (e.g.
-// "bloomtile: cannot write image: No space left on device") and returns
-// kExitWriteFailed.
+// Refuses a null `out`, and an image whose pixels are not exactly
+// 3 x width x height bytes or whose width or height is below 1, with
+// std::invalid_argument before anything is written. May throw
+// std::bad_alloc (for its 64 KiB of text buffer).
+[[nodiscard]] std::error_code write_ppm(std::FILE* out, const Image& image);
+
+// render(), then the image written to `out` as write_ppm() writes it.
 //
 // Refuses a null `out` with std::invalid_argument, and every draw that
-// render() refuses, before anything is written. A stream with a file
-// descriptor is written through it after its own buffer is flushed; any
-// other stream (fopencookie, fmemopen) through stdio, which can resume an
-// interrupted write exactly only when the stream is unbuffered.
-int run(std::FILE* out, const RandomSource& next_uniform);
+// render() refuses, before anything is written. Returns
+// std::errc::not_enough_memory, without drawing, when the canvas cannot
+// be had; may throw std::bad_alloc when memory runs out while drawing.
+[[nodiscard]] std::error_code run(std::FILE* out, const RandomSource& next_uniform);
 
 }  // namespace bloomtile

@@ -1,20 +1,30 @@
 #include <bloomtile/bloomtile.hpp>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
+#include <system_error>
 
-#include "app/seeded_source.hpp"
+#include "app/program_seed.hpp"
 
 int main() {
-  // A closed pipe or a file-size limit must show as a write error with a
-  // message and status 2, not as a silent death by signal.
+  // The library blocks these while it writes the image; ignored here too,
+  // so that a closed standard error cannot end the program either.
   std::signal(SIGPIPE, SIG_IGN);
 #ifdef SIGXFSZ
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
   try {
-    return bloomtile::run(stdout, bloomtile::seeded_source());
+    const std::error_code error = bloomtile::run(stdout, bloomtile::seeded_source(bloomtile::program_seed()));
+    if (!error) return bloomtile::kExitSuccess;
+    // strerror rather than error.message(): no allocation on this path.
+    if (error == std::errc::not_enough_memory) {
+      std::fputs("bloomtile: out of memory\n", stderr);
+      return bloomtile::kExitFailure;
+    }
+    std::fprintf(stderr, "bloomtile: cannot write image: %s\n", std::strerror(error.value()));
+    return bloomtile::kExitWriteFailed;
   } catch (const std::bad_alloc&) {
     std::fputs("bloomtile: out of memory\n", stderr);
   } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #include <bloomtile/bloomtile.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <system_error>
@@ -14,37 +16,35 @@
 namespace bloomtile {
 namespace {
 
-// The step render() and run() share: the whole pattern on a new canvas,
-// with `extra_bytes` of room after it.
-Canvas draw_canvas(const RandomSource& next_uniform, std::size_t extra_bytes) {
-  const RandomSource checked = checked_source(next_uniform);
-  Canvas canvas(extra_bytes);
+// The step render() and run() share: the whole pattern on `canvas`.
+void draw_into(Canvas& canvas, const RandomSource& checked) {
   draw_pattern([&canvas](std::span<const Outline> outlines,
                          Color color) { fill_outlines(canvas, outlines, color); },
                checked);
-  return canvas;
 }
 
 }  // namespace
 
 Image render(const RandomSource& next_uniform) {
-  const Canvas canvas = draw_canvas(next_uniform, 0);
+  const RandomSource checked = checked_source(next_uniform);
+  Canvas canvas;
+  draw_into(canvas, checked);
   Image image{kOutputSize, kOutputSize, std::vector<std::uint8_t>(kPixelBytes)};
   reduce_canvas(canvas, std::span<std::uint8_t, kPixelBytes>(image.pixels.data(), kPixelBytes));
   return image;
 }
 
-int run(std::FILE* out, const RandomSource& next_uniform) {
+std::error_code run(std::FILE* out, const RandomSource& next_uniform) {
   if (out == nullptr) throw std::invalid_argument("no output stream: the FILE* is null");
+  const RandomSource checked = checked_source(next_uniform);
   // The text goes out through room after the canvas, in its large page: no
-  // other buffer is touched.
-  Canvas canvas = draw_canvas(next_uniform, kWriteChunk);
-  const std::error_code error = write_image(out, canvas, canvas.extra());
-  if (error) {
-    std::fprintf(stderr, "bloomtile: cannot write image: %s\n", error.message().c_str());
-    return kExitWriteFailed;
-  }
-  return kExitSuccess;
+  // other buffer is touched. The one large allocation is checked here, not
+  // thrown: under a tight memory limit there may be no memory left for an
+  // exception object either.
+  Canvas canvas(kWriteChunk, std::nothrow);
+  if (!canvas.has_memory()) return std::make_error_code(std::errc::not_enough_memory);
+  draw_into(canvas, checked);
+  return write_image(out, canvas, canvas.extra());
 }
 
 }  // namespace bloomtile

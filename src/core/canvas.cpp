@@ -12,6 +12,12 @@ Canvas::Canvas(std::size_t extra_bytes) : samples_(kBytes + extra_bytes) {
   palette_size_ = 1;
 }
 
+Canvas::Canvas(std::size_t extra_bytes, const std::nothrow_t&) noexcept
+    : samples_(kBytes + extra_bytes, std::nothrow) {
+  palette_[0] = kBackgroundColor;
+  palette_size_ = 1;
+}
+
 std::uint8_t Canvas::palette_index(Color color) {
   for (int i = 0; i < palette_size_; ++i) {
     if (palette_[static_cast<std::size_t>(i)] == color) return static_cast<std::uint8_t>(i);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <span>
 
 #include "core/constants.hpp"
@@ -25,6 +26,11 @@ class Canvas {
   // `extra_bytes` more of memory after the samples, for the caller's use:
   // in the same large page, they cost no further page faults.
   explicit Canvas(std::size_t extra_bytes = 0);
+  // The same, but where the memory cannot be had, a canvas without it
+  // (has_memory() false, and nothing else may be asked of it) instead of
+  // std::bad_alloc: reporting that needs no exception object.
+  Canvas(std::size_t extra_bytes, const std::nothrow_t&) noexcept;
+  bool has_memory() const { return samples_.data() != nullptr; }
 
   Color sample(int row, int column) const { return palette_[index(row, column)]; }
 

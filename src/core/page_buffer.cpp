@@ -43,21 +43,27 @@ void* map_aligned(std::size_t bytes) {
 
 }  // namespace
 
-PageBuffer::PageBuffer(std::size_t bytes) : size_(bytes) {
+PageBuffer::PageBuffer(std::size_t bytes) : PageBuffer(bytes, std::nothrow) {
+  if (bytes > 0 && data_ == nullptr) throw std::bad_alloc();
+}
+
+PageBuffer::PageBuffer(std::size_t bytes, const std::nothrow_t&) noexcept {
   if (bytes == 0) return;
 #if BLOOMTILE_HAVE_MMAP
-  mapped_ = round_up(bytes, kLargePage);
-  void* p = map_aligned(mapped_);
+  std::size_t mapped = round_up(bytes, kLargePage);
+  void* p = map_aligned(mapped);
   if (p == nullptr) {
-    mapped_ = bytes;
-    p = map(mapped_);
+    mapped = bytes;
+    p = map(mapped);
   }
-  if (p == nullptr) throw std::bad_alloc();
-  data_ = static_cast<std::uint8_t*>(p);
+  if (p == nullptr) return;
+  mapped_ = mapped;
 #else
-  data_ = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
-  if (data_ == nullptr) throw std::bad_alloc();
+  void* p = std::calloc(bytes, 1);
+  if (p == nullptr) return;
 #endif
+  data_ = static_cast<std::uint8_t*>(p);
+  size_ = bytes;
 }
 
 PageBuffer::~PageBuffer() { release(); }

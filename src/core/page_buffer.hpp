@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace bloomtile {
 
@@ -11,10 +12,13 @@ namespace bloomtile {
 // transparent huge pages) the buffer asks for one: otherwise a run touches a
 // few hundred 4 KiB pages, and each first touch is a fault of microseconds.
 // When an aligned mapping cannot be had (a tight address-space limit), the
-// buffer takes ordinary pages; when no memory can be had, std::bad_alloc.
+// buffer takes ordinary pages; when no memory can be had, std::bad_alloc,
+// or with std::nothrow an empty buffer (data() null), for callers that must
+// not need an exception object to report it.
 class PageBuffer {
  public:
   explicit PageBuffer(std::size_t bytes);
+  PageBuffer(std::size_t bytes, const std::nothrow_t&) noexcept;
   ~PageBuffer();
   PageBuffer(const PageBuffer& other);
   PageBuffer& operator=(const PageBuffer& other);

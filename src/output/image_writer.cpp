@@ -1,7 +1,5 @@
 #include "output/image_writer.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -10,62 +8,15 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include <bloomtile/bloomtile.hpp>
 
 #include "output/decimal_text.hpp"
+#include "output/stream_sink.hpp"
 
 namespace bloomtile {
 namespace {
-
-std::error_code last_error() { return {errno != 0 ? errno : EIO, std::generic_category()}; }
-
-// Passes bytes on to a stream, resuming writes that a signal interrupts.
-class Sink {
- public:
-  explicit Sink(std::FILE* out) : out_(out), fd_(fileno(out)) {
-    // Whatever the stream holds goes first. glibc keeps nothing it failed to
-    // write, so a failed flush is not repeated.
-    errno = 0;
-    if (std::fflush(out_) != 0 && errno != EINTR) error_ = last_error();
-  }
-
-  void write(const char* data, std::size_t size) {
-    while (size > 0 && !error_) {
-      errno = 0;
-      const std::size_t done = fd_ >= 0 ? write_some(data, size) : std::fwrite(data, 1, size, out_);
-      data += done;
-      size -= done;
-      // A short write that took something is tried again for the rest; one
-      // that a signal interrupted, too.
-      const bool interrupted = errno == EINTR;
-      if (interrupted) std::clearerr(out_);
-      if (size == 0 || done > 0 || interrupted) continue;
-      error_ = last_error();
-    }
-  }
-
-  std::error_code finish() {
-    while (!error_) {
-      errno = 0;
-      if (std::fflush(out_) == 0) break;
-      if (errno != EINTR) error_ = last_error();
-      std::clearerr(out_);
-    }
-    return error_;
-  }
-
- private:
-  // What one write(2) took; 0 with errno set when it took nothing.
-  std::size_t write_some(const char* data, std::size_t size) {
-    const ssize_t done = ::write(fd_, data, size);
-    if (done > 0) return static_cast<std::size_t>(done);
-    if (done == 0) errno = EIO;  // nothing taken and no reason given: no progress to wait for
-    return 0;
-  }
-
-  std::FILE* out_;
-  int fd_;
-  std::error_code error_;
-};
 
 using Text16 = char __attribute__((vector_size(16)));
 
@@ -95,7 +46,7 @@ PixelLine format_line(std::uint32_t word) {
 // colour, the commonest by far, copies that colour's line, made once.
 class TextSink {
  public:
-  TextSink(const Canvas& canvas, Sink& sink, char* begin)
+  TextSink(const Canvas& canvas, StreamSink& sink, char* begin)
       : sink_(sink), begin_(begin), limit_(begin + kWriteChunk - kRowRoom), p_(begin) {
     for (int i = 0; i < Canvas::kMaxColors; ++i) {
       lines_[static_cast<std::size_t>(i)] =
@@ -133,22 +84,66 @@ class TextSink {
     p_ += line.size;
   }
 
-  Sink& sink_;
+  StreamSink& sink_;
   char* const begin_;
   char* const limit_;
   char* p_;
   std::array<PixelLine, Canvas::kMaxColors> lines_;
 };
 
+std::string ppm_header(int width, int height) {
+  return "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+}
+
 }  // namespace
 
 std::error_code write_image(std::FILE* out, const Canvas& canvas, std::span<std::uint8_t> buffer) {
   if (buffer.size() < kWriteChunk) throw std::invalid_argument("write_image: buffer too small");
-  Sink sink(out);
+  const BlockedWriteSignals blocked;
+  StreamSink sink(out);
   TextSink text(canvas, sink, reinterpret_cast<char*>(buffer.data()));
-  text.header("P3\n" + std::to_string(kOutputSize) + " " + std::to_string(kOutputSize) + "\n255\n");
+  text.header(ppm_header(kOutputSize, kOutputSize));
   reduce_blocks(canvas, text);
   text.flush();
+  return sink.finish();
+}
+
+std::error_code write_ppm(std::FILE* out, const Image& image) {
+  if (out == nullptr) throw std::invalid_argument("no output stream: the FILE* is null");
+  // In 64 bits, where no product of two ints and 3 overflows.
+  const std::uint64_t row_bytes = std::uint64_t{3} * static_cast<std::uint64_t>(image.width);
+  if (image.width < 1 || image.height < 1 ||
+      row_bytes * static_cast<std::uint64_t>(image.height) != image.pixels.size()) {
+    throw std::invalid_argument("not an image: " + std::to_string(image.pixels.size()) +
+                                " bytes of pixels for " + std::to_string(image.width) + " x " +
+                                std::to_string(image.height));
+  }
+  const std::string header = ppm_header(image.width, image.height);
+  std::vector<char> buffer(std::max(kWriteChunk, header.size() + 16));
+  char* const begin = buffer.data();
+  char* const limit = begin + buffer.size() - 16;
+  const BlockedWriteSignals blocked;
+  StreamSink sink(out);
+  std::memcpy(begin, header.data(), header.size());
+  char* p = begin + header.size();
+  // Neighbouring pixels mostly share a colour, and then their line.
+  std::uint32_t last_word = ~std::uint32_t{0};
+  PixelLine line{};
+  for (std::size_t i = 0; i < image.pixels.size(); i += 3) {
+    const std::uint32_t word = image.pixels[i] | std::uint32_t{image.pixels[i + 1]} << 8 |
+                               std::uint32_t{image.pixels[i + 2]} << 16;
+    if (word != last_word) {
+      line = format_line(word);
+      last_word = word;
+    }
+    std::memcpy(p, &line.text, sizeof line.text);
+    p += line.size;
+    if (p > limit) {
+      sink.write(begin, static_cast<std::size_t>(p - begin));
+      p = begin;
+    }
+  }
+  sink.write(begin, static_cast<std::size_t>(p - begin));
   return sink.finish();
 }
 

@@ -15,6 +15,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 expected="./bin/bloomtile
 ./include/bloomtile/bloomtile.hpp
+./include/bloomtile/version.hpp
 ./lib/cmake/bloomtile/bloomtileConfig.cmake
 ./lib/cmake/bloomtile/bloomtileConfigVersion.cmake
 ./lib/cmake/bloomtile/bloomtileTargets-*.cmake

@@ -40,7 +40,7 @@ TEST(Run, WritesACompleteImageAndSucceeds) {
   ::testing::internal::CaptureStderr();
   result = capture_run(constant_source(0.5));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(result.status, kExitSuccess);
+  EXPECT_FALSE(result.error) << result.error.message();
   EXPECT_EQ(result.image.substr(0, 15), "P3\n300 300\n255\n");
   EXPECT_EQ(std::count(result.image.begin(), result.image.end(), '\n'), 90003);
   EXPECT_EQ(result.image.back(), '\n');
@@ -121,7 +121,7 @@ TEST_P(RefusedDraws, RunThrowsNamingTheDrawAndWritesNothing) {
   std::string what;
   const std::string written = testing::captured_output([&](std::FILE* out) {
     try {
-      run(out, with_bad_draw(c));
+      static_cast<void>(run(out, with_bad_draw(c)));
     } catch (const std::invalid_argument& e) {
       what = e.what();
     }
@@ -146,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Run, TheLargestDrawBelowOneAndMinusZeroAreAccepted) {
-  EXPECT_EQ(capture_run(constant_source(std::nextafter(1.0, 0.0))).status, kExitSuccess);
-  EXPECT_EQ(capture_run(constant_source(-0.0)).status, kExitSuccess);
+  EXPECT_FALSE(capture_run(constant_source(std::nextafter(1.0, 0.0))).error);
+  EXPECT_FALSE(capture_run(constant_source(-0.0)).error);
 }
 
 TEST(Run, RefusesANullStreamAndAnEmptySourceBeforeDrawing) {
@@ -156,10 +156,10 @@ TEST(Run, RefusesANullStreamAndAnEmptySourceBeforeDrawing) {
     ++draws;
     return 0.5;
   };
-  EXPECT_THROW(run(nullptr, counted), std::invalid_argument);
+  EXPECT_THROW(static_cast<void>(run(nullptr, counted)), std::invalid_argument);
   EXPECT_EQ(draws, 0);
   const std::string written = testing::captured_output(
-      [](std::FILE* out) { EXPECT_THROW(run(out, RandomSource{}), std::invalid_argument); });
+      [](std::FILE* out) { EXPECT_THROW(static_cast<void>(run(out, RandomSource{})), std::invalid_argument); });
   EXPECT_EQ(written, "");
   EXPECT_THROW(render(RandomSource{}), std::invalid_argument);
 }
@@ -172,10 +172,10 @@ TEST(Run, AnExceptionFromTheSourcePassesThroughAndNothingIsWritten) {
   int code = 0;
   const std::string written = testing::captured_output([&](std::FILE* out) {
     try {
-      run(out, [taken = 0]() mutable {
+      static_cast<void>(run(out, [taken = 0]() mutable {
         if (++taken == 50) throw SourceFailure{42};
         return 0.5;
-      });
+      }));
     } catch (const SourceFailure& failure) {
       code = failure.code;
     }
@@ -187,28 +187,17 @@ TEST(Run, AnExceptionFromTheSourcePassesThroughAndNothingIsWritten) {
 // ---------------------------------------------------------------------------
 // Writing.
 
-// run() into /dev/full: the first write fails.
-TEST(Run, WriteFailureEndsWithOneLineAndStatusTwo) {
+// run() into /dev/full: the first write fails, and the library prints
+// nothing of it.
+TEST(Run, WriteFailureIsReturnedAndNothingPrinted) {
   std::FILE* full = std::fopen("/dev/full", "w");
   if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
   ::testing::internal::CaptureStderr();
-  const int status = run(full, constant_source(0.5));
+  const std::error_code error = run(full, constant_source(0.5));
   const std::string err = ::testing::internal::GetCapturedStderr();
   std::fclose(full);
-  EXPECT_EQ(status, kExitWriteFailed);
-  EXPECT_EQ(err, "bloomtile: cannot write image: No space left on device\n");
-}
-
-// Through a stream with a buffer larger than the image, every byte waits for
-// the final flush; a failure there loses the image and must not pass as
-// success.
-TEST(Run, FailureInTheFinalFlushIsAWriteFailure) {
-  testing::FaultyStream stream({.fail_at = 0}, 2 << 20);
-  ::testing::internal::CaptureStderr();
-  const int status = run(stream.file(), constant_source(0.5));
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(status, kExitWriteFailed);
-  EXPECT_EQ(err, "bloomtile: cannot write image: Input/output error\n");
+  EXPECT_EQ(error, std::error_code(ENOSPC, std::generic_category()));
+  EXPECT_EQ(err, "");
 }
 
 // A host program whose signal handler does not ask for restarted calls, and
@@ -246,7 +235,7 @@ TEST(Run, WritesInterruptedBySignalsAreResumed) {
   setitimer(ITIMER_REAL, &every_half_millisecond, nullptr);
 
   std::FILE* out = fdopen(pipe_ends[1], "w");
-  const int status = run(out, replay_source(draws));
+  const std::error_code error = run(out, replay_source(draws));
   const itimerval stop{};
   setitimer(ITIMER_REAL, &stop, nullptr);
   sigaction(SIGALRM, &previous, nullptr);
@@ -254,7 +243,7 @@ TEST(Run, WritesInterruptedBySignalsAreResumed) {
   reader.join();
   close(pipe_ends[0]);
 
-  EXPECT_EQ(status, kExitSuccess);
+  EXPECT_FALSE(error) << error.message();
   EXPECT_GT(alarms, 0);
   EXPECT_TRUE(same_text(received, expected));
 }
@@ -278,7 +267,7 @@ TEST(Run, CompletesInAThreadWithA64KiBStack) {
             0);
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attributes);
-  EXPECT_EQ(job.result.status, kExitSuccess);
+  EXPECT_FALSE(job.result.error);
   EXPECT_TRUE(same_text(job.result.image, capture_run(constant_source(0.25)).image));
 }
 

@@ -1,6 +1,8 @@
 #include "output/image_writer.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -99,48 +101,200 @@ const Canvas& varied() {
   return canvas;
 }
 
-// Streams whose sink takes a few bytes at a time, or is interrupted now and
-// then, still receive every byte once; one that fails for good at a chosen
-// byte has received exactly the bytes before it.
-struct FaultCase {
+// A stream's sink that fails for good at a chosen byte has received exactly
+// the bytes before it, and the reason comes back.
+struct PrefixCase {
   const char* name;
   testing::Faults faults;
-  int error;  // 0 for success
 };
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.name; }
 
-class FaultyStream : public ::testing::TestWithParam<FaultCase> {};
+class FailsForGood : public ::testing::TestWithParam<PrefixCase> {};
 
-TEST_P(FaultyStream, WritesEveryByteOnceOrExactlyAPrefix) {
+TEST_P(FailsForGood, ExactlyThePrefixAndTheReason) {
   const std::string expected = written(varied());
   ASSERT_EQ(expected.size(), 15u + 90000u * 12u);
   testing::FaultyStream stream(GetParam().faults);
   const std::error_code error = write_to(stream.file(), varied());
-  stream.close();
-  if (GetParam().error == 0) {
-    EXPECT_FALSE(error) << error.message();
-    EXPECT_TRUE(same_text(stream.received(), expected));
-  } else {
-    EXPECT_EQ(error, std::error_code(GetParam().error, std::generic_category()));
-    const std::size_t fail_at = GetParam().faults.fail_at;
-    EXPECT_EQ(stream.received().size(), fail_at);
-    EXPECT_TRUE(same_text(stream.received(), expected.substr(0, fail_at)));
-  }
+  const std::size_t fail_at = GetParam().faults.fail_at;
+  EXPECT_EQ(error, std::error_code(EIO, std::generic_category()));
+  EXPECT_EQ(stream.received().size(), fail_at);
+  EXPECT_TRUE(same_text(stream.received(), expected.substr(0, fail_at)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sinks, FaultyStream,
-    ::testing::Values(FaultCase{"ShortCounts", {.short_count = 1000}, 0},
-                      FaultCase{"InterruptedNowAndThen", {.interrupt_every = 3}, 0},
-                      FaultCase{
-                          "ShortAndInterrupted", {.short_count = 4093, .interrupt_every = 2}, 0},
-                      FaultCase{"FailsAtTheFirstByte", {.fail_at = 0}, EIO},
-                      FaultCase{"FailsMidChunk", {.fail_at = 100'003}, EIO},
-                      FaultCase{"FailsAfterInterruptions",
-                                {.short_count = 777, .interrupt_every = 2, .fail_at = 654'321},
-                                EIO},
-                      FaultCase{"FailsAtTheLastByte", {.fail_at = 15 + 90000 * 12 - 1}, EIO}),
+    Sinks, FailsForGood,
+    ::testing::Values(PrefixCase{"AtTheFirstByte", {.fail_at = 0}},
+                      PrefixCase{"MidChunk", {.fail_at = 100'003}},
+                      PrefixCase{"AtTheLastByte", {.fail_at = 15 + 90000 * 12 - 1}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every buffering a stream without a file descriptor can have, and a write
+// that fails (EIO or EINTR, returning 0 or the forbidden -1) or takes half,
+// at the first write, a middle one or the last (the final flush, for a
+// buffered stream). Such a write cannot be resumed exactly: whatever
+// happens, success must mean exactly the image's bytes, and a failure must
+// be returned whenever bytes were refused.
+enum class Where { kFirst, kMiddle, kLast };
+
+struct StreamCase {
+  std::string name;
+  testing::Buffering buffering;
+  std::size_t buffer_size;
+  int fail_errno;  // 0: the write takes half instead
+  bool minus_one;
+  Where where;
+};
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<StreamCase> stream_cases() {
+  using testing::Buffering;
+  const struct {
+    const char* name;
+    Buffering buffering;
+    std::size_t size;
+  } bufferings[] = {{"Unbuffered", Buffering::kUnbuffered, 0},
+                    {"LineBuffered", Buffering::kLine, 0},
+                    {"DefaultBuffer", Buffering::kDefault, 0},
+                    {"ImageSizedBuffer", Buffering::kFull, 2 << 20}};
+  const struct {
+    const char* name;
+    int fail_errno;
+    bool minus_one;
+  } faults[] = {{"EioReturning0", EIO, false},
+                {"EioReturningMinusOne", EIO, true},
+                {"EintrReturning0", EINTR, false},
+                {"EintrReturningMinusOne", EINTR, true},
+                {"ShortCount", 0, false}};
+  const struct {
+    const char* name;
+    Where where;
+  } places[] = {{"AtTheFirstWrite", Where::kFirst},
+                {"AtAMiddleWrite", Where::kMiddle},
+                {"AtTheLastWrite", Where::kLast}};
+  std::vector<StreamCase> cases;
+  for (const auto& b : bufferings) {
+    for (const auto& f : faults) {
+      for (const auto& w : places) {
+        cases.push_back({std::string(b.name) + f.name + w.name, b.buffering, b.size,
+                         f.fail_errno, f.minus_one, w.where});
+      }
+    }
+  }
+  return cases;
+}
+
+class StreamFaults : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(StreamFaults, SuccessOnlyWithEveryByte) {
+  const StreamCase& c = GetParam();
+  const std::string expected = written(varied());
+  // The same stream without a fault: every byte, and the number of writes.
+  testing::FaultyStream clean({}, c.buffering, c.buffer_size);
+  ASSERT_FALSE(write_to(clean.file(), varied()));
+  ASSERT_TRUE(same_text(clean.received(), expected));
+  const int calls = clean.calls();
+  ASSERT_GE(calls, 1);
+
+  testing::Faults faults;
+  faults.fail_call = c.where == Where::kFirst ? 1 : c.where == Where::kMiddle ? (calls + 1) / 2 : calls;
+  faults.fail_errno = c.fail_errno;
+  faults.fail_returns_minus_one = c.minus_one;
+  testing::FaultyStream stream(faults, c.buffering, c.buffer_size);
+  const std::error_code error = write_to(stream.file(), varied());
+  // What arrived when write_image returned; closing may add whatever glibc
+  // still holds, which is the caller's business once it has the error.
+  const std::string received = stream.received();
+  // (After a -1, glibc's own pointers are off, and it may pass on bytes out
+  // of place within the same fwrite: only the failure can be promised.)
+  if (!error) {
+    EXPECT_TRUE(same_text(received, expected)) << "success without every byte";
+  } else if (!c.minus_one) {
+    EXPECT_EQ(expected.compare(0, received.size(), received), 0) << "not a prefix of the image";
+  }
+  if (c.fail_errno != 0) {
+    ASSERT_TRUE(error) << "a refused write passed as success";
+    if (!c.minus_one) {
+      EXPECT_EQ(error, std::error_code(c.fail_errno, std::generic_category()));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sinks, StreamFaults, ::testing::ValuesIn(stream_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// The caller's own bytes, left unflushed in a stream with a file
+// descriptor, come before the image.
+TEST(WriteImage, CallersBufferedBytesComeFirst) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fputs("the caller's own line\n", file);
+  ASSERT_FALSE(write_to(file, Canvas{}));
+  std::rewind(file);
+  std::string text;
+  char chunk[65536];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+  std::fclose(file);
+  EXPECT_TRUE(same_text(text, "the caller's own line\n" + written(Canvas{})));
+}
+
+// fmemopen keeps the buffer's last byte for a NUL: a buffer exactly the
+// image's size ends with a NUL where the final newline belongs, and nothing
+// reports it (as the header warns); one byte more holds the whole image.
+TEST(WriteImage, FmemopenNeedsOneByteMoreThanTheImage) {
+  const std::string expected = written(varied());
+  for (const std::size_t extra : {0u, 1u}) {
+    std::vector<char> memory(expected.size() + extra, 'x');
+    std::FILE* file = fmemopen(memory.data(), memory.size(), "w");
+    ASSERT_NE(file, nullptr);
+    const std::error_code error = write_to(file, varied());
+    std::fclose(file);
+    EXPECT_FALSE(error);
+    const std::string got(memory.data(), expected.size());
+    if (extra == 0) {
+      EXPECT_EQ(got.back(), '\0');
+      EXPECT_TRUE(same_text(got.substr(0, got.size() - 1), expected.substr(0, expected.size() - 1)));
+    } else {
+      EXPECT_TRUE(same_text(got, expected));
+    }
+  }
+}
+
+// The text buffer is filled a row at a time, and each line is stored as a
+// 16-byte copy, up to 10 bytes past its text: a row may start only where
+// the whole row and that overshoot still fit. Rows of 7- and 8-byte lines
+// bring the text to 61,936 bytes, 3,600 + 16 short of the chunk's end: a
+// row of 12-byte lines then fits only with the overshoot's room kept. The
+// buffer ends at an inaccessible page, so an overrun is a crash.
+TEST(WriteImage, ARowNeverRunsPastTheBuffer) {
+  const long page = sysconf(_SC_PAGESIZE);
+  const std::size_t bytes = (kWriteChunk + static_cast<std::size_t>(page) - 1) /
+                            static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
+  void* mapped = mmap(nullptr, bytes + static_cast<std::size_t>(page), PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  auto* const guard = static_cast<std::uint8_t*>(mapped) + bytes;
+  ASSERT_EQ(mprotect(guard, static_cast<std::size_t>(page), PROT_NONE), 0);
+
+  Canvas canvas;
+  const Color seven{10, 1, 1}, eight{10, 10, 1}, twelve{100, 100, 100};
+  // 15 + 16 x 3600 + 2160 + 2161 = 61,936, then full rows.
+  for (int i = 0; i < kOutputSize; ++i) {
+    for (int x = 0; x < kOutputSize; ++x) {
+      Color c = twelve;
+      if (i == 16) c = x < 240 ? seven : eight;
+      if (i == 17) c = x < 239 ? seven : eight;
+      paint_pixel(canvas, i, x, c);
+    }
+  }
+  std::error_code error;
+  const std::string text = testing::captured_output([&](std::FILE* out) {
+    error = write_image(out, canvas, std::span<std::uint8_t>(guard - kWriteChunk, kWriteChunk));
+  });
+  munmap(mapped, bytes + static_cast<std::size_t>(page));
+  EXPECT_FALSE(error);
+  EXPECT_EQ(text.size(), 15u + 298u * 3600u + 2160u + 2161u);
+}
 
 }  // namespace
 }  // namespace bloomtile

@@ -30,7 +30,7 @@ std::string captured_output(const std::function<void(std::FILE*)>& write) {
 
 RunResult capture_run(const RandomSource& next_uniform) {
   RunResult result;
-  result.image = captured_output([&](std::FILE* out) { result.status = run(out, next_uniform); });
+  result.image = captured_output([&](std::FILE* out) { result.error = run(out, next_uniform); });
   return result;
 }
 

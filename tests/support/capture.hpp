@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/canvas.hpp"
@@ -15,10 +16,10 @@ namespace bloomtile::testing {
 // Everything `write` wrote to the stream it was given.
 std::string captured_output(const std::function<void(std::FILE*)>& write);
 
-// Everything run() wrote, and its exit status.
+// Everything run() wrote, and what it returned.
 struct RunResult {
   std::string image;
-  int status = -1;
+  std::error_code error;
 };
 RunResult capture_run(const RandomSource& next_uniform);
 

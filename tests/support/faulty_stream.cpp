@@ -6,15 +6,26 @@
 
 namespace bloomtile::testing {
 
-FaultyStream::FaultyStream(Faults faults, std::size_t buffer_size) : faults_(faults) {
+FaultyStream::FaultyStream(Faults faults, Buffering buffering, std::size_t buffer_size)
+    : faults_(faults) {
   cookie_io_functions_t functions{};
   functions.write = &FaultyStream::write;
   file_ = fopencookie(this, "w", functions);
   if (file_ == nullptr) throw std::runtime_error("fopencookie failed");
-  if (buffer_size == 0) {
-    std::setvbuf(file_, nullptr, _IONBF, 0);
-  } else {
-    std::setvbuf(file_, nullptr, _IOFBF, buffer_size);
+  switch (buffering) {
+    case Buffering::kUnbuffered:
+      std::setvbuf(file_, nullptr, _IONBF, 0);
+      break;
+    case Buffering::kLine:
+      std::setvbuf(file_, nullptr, _IOLBF, 0);
+      break;
+    case Buffering::kDefault:
+      break;
+    case Buffering::kFull:
+      // glibc ignores the size unless it is given the buffer too.
+      buffer_.resize(buffer_size);
+      std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+      break;
   }
 }
 
@@ -26,14 +37,21 @@ void FaultyStream::close() {
 }
 
 // A failed write takes nothing and returns 0 with errno set, which stdio
-// reports as a short count with its error flag set. (glibc would add a -1,
-// as the manual page has it, to its count as SIZE_MAX bytes written.)
+// reports as a short count with its error flag set; or -1, if so asked.
 ssize_t FaultyStream::write(void* cookie, const char* data, std::size_t size) {
   auto& self = *static_cast<FaultyStream*>(cookie);
   ++self.calls_;
+  const ssize_t failed = self.faults_.fail_returns_minus_one ? -1 : 0;
+  if (self.calls_ == self.faults_.fail_call) {
+    if (self.faults_.fail_errno != 0) {
+      errno = self.faults_.fail_errno;
+      return failed;
+    }
+    size = std::max<std::size_t>(1, size / 2);
+  }
   if (self.faults_.interrupt_every > 0 && self.calls_ % self.faults_.interrupt_every == 0) {
     errno = EINTR;
-    return 0;
+    return failed;
   }
   std::size_t take = size;
   if (self.faults_.short_count > 0) take = std::min(take, self.faults_.short_count);
@@ -41,7 +59,7 @@ ssize_t FaultyStream::write(void* cookie, const char* data, std::size_t size) {
       self.faults_.fail_at - std::min(self.faults_.fail_at, self.received_.size());
   if (room == 0) {
     errno = EIO;
-    return 0;
+    return failed;
   }
   take = std::min(take, room);
   self.received_.append(data, take);

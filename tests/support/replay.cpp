@@ -1,16 +1,50 @@
-// Writes the image for a fixed sequence of draws, for checking whole images
-// against known ones. Each argument is one draw in [0, 1); the last one is
-// repeated once the list runs out, so a single argument gives a constant
-// source. Exits with the program's own status.
+// Writes the image for fixed draws, for checking whole images against known
+// ones.
+//   bloomtile_replay DRAW...    run() with these draws in [0, 1); the last
+//                               one is repeated once the list runs out, so
+//                               one argument gives a constant source
+//   bloomtile_replay --seed N   render(seeded_source(N)), then write_ppm();
+//                               N is a decimal integer from 0 to 2^64 - 1
+// Exits with the program's statuses.
 #include <bloomtile/bloomtile.hpp>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <system_error>
 #include <vector>
 
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: bloomtile_replay DRAW... | bloomtile_replay --seed N\n");
+  return 64;
+}
+
+int finish(const std::error_code& error) {
+  if (!error) return bloomtile::kExitSuccess;
+  std::fprintf(stderr, "bloomtile_replay: cannot write image: %s\n", error.message().c_str());
+  return bloomtile::kExitWriteFailed;
+}
+
+bool parse_seed(const char* text, std::uint64_t& seed) {
+  if (*text < '0' || *text > '9') return false;  // strtoull would take a sign
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (*end != '\0' || errno == ERANGE) return false;
+  seed = value;
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: bloomtile_replay DRAW...\n");
-    return 64;
+  if (argc < 2) return usage();
+  if (std::strcmp(argv[1], "--seed") == 0) {
+    std::uint64_t seed = 0;
+    if (argc != 3 || !parse_seed(argv[2], seed)) return usage();
+    return finish(bloomtile::write_ppm(stdout, bloomtile::render(bloomtile::seeded_source(seed))));
   }
   std::vector<double> draws;
   for (int i = 1; i < argc; ++i) {
@@ -23,9 +57,9 @@ int main(int argc, char** argv) {
     draws.push_back(u);
   }
   std::size_t next = 0;
-  return bloomtile::run(stdout, [&] {
+  return finish(bloomtile::run(stdout, [&] {
     const double u = draws[next];
     if (next + 1 < draws.size()) ++next;
     return u;
-  });
+  }));
 }

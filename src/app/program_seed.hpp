@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+namespace bloomtile {
+
+// Where the program's seed comes from. Each reader is a plain function, so
+// that tests can hold one still or make it fail; none allocates.
+struct SeedReaders {
+  std::uint64_t (*milliseconds)();  // the time of day, in milliseconds
+  std::uint64_t (*process_id)();
+  // Fills `words` with the system's entropy and says whether it could.
+  bool (*entropy)(std::uint64_t (&words)[2]);
+};
+
+// The readers of the running system: the real-time clock, getpid(), and
+// getrandom(2) without blocking, or else std::random_device.
+SeedReaders system_seed_readers();
+
+// A seed that differs from run to run. Beside the time in milliseconds and
+// the process id, it mixes in what still differs between runs when those
+// agree (containers start every program as pid 1) and the entropy cannot be
+// read (some sandboxes): both clocks to the nanosecond, and the address of a
+// variable on the stack, which address-space randomisation moves from run
+// to run even in a statically linked, non-PIE program. The inputs sit in a
+// fixed-size array: nothing here allocates, so that under a tight memory
+// limit the program still reaches the canvas's own, checked, allocation.
+std::uint64_t program_seed(const SeedReaders& readers = system_seed_readers());
+
+}  // namespace bloomtile
