@@ -49,21 +49,34 @@ size=$(wc -c <"$tmp/limited.ppm")
 [ "$size" -eq 512 ] || [ "$size" -eq 1024 ] || fail "ulimit -f 1: $size bytes written"
 printf 'P3\n300 300\n255\n' | cmp -s -n 15 - "$tmp/limited.ppm" || fail "ulimit -f 1: no header"
 
-# Tight address-space limits: a whole image, or one line and status 1; never
-# an abort. (Status 127: the loader could not even map the program's shared
-# libraries.) Sanitizers reserve more address space than any such limit.
+# Address-space limits, every 16 KiB from where nothing can start up to well
+# past the first whole image. Below the limit at which the program's own code
+# first runs (status 0 or 1), the loader or the C runtime may fail in any way
+# (status 127, or a signal); from there on, every run gives a whole image and
+# status 0, or the one line "bloomtile: out of memory" and status 1, never a
+# death by signal. The sweep must reach the out-of-memory path at least once.
+# Sanitizers reserve more address space than any such limit.
 if [ -z "${BLOOMTILE_SANITIZED:-}" ]; then
-  for limit in 8192 4096 2048; do
-    (ulimit -v "$limit"; "$bin" >"$tmp/v.ppm" 2>"$tmp/v.err"); status=$?
+  limit=256 started="" first_image="" out_of_memory=0
+  while [ "$limit" -le 65536 ]; do
+    # A shell of its own reports a death by signal, to /dev/null.
+    sh -c 'ulimit -v "$1" && "$2" >"$3" 2>"$4"' sh "$limit" "$bin" "$tmp/v.ppm" "$tmp/v.err" \
+      2>/dev/null
+    status=$?
     case $status in
       0) [ "$(wc -l <"$tmp/v.ppm")" -eq 90003 ] && [ ! -s "$tmp/v.err" ] ||
-           fail "ulimit -v $limit: status 0 without a whole image, or with a message" ;;
+           fail "ulimit -v $limit: status 0 without a whole image, or with a message"
+         started=${started:-$limit} first_image=${first_image:-$limit} ;;
       1) [ "$(cat "$tmp/v.err")" = "bloomtile: out of memory" ] ||
-           fail "ulimit -v $limit: standard error was '$(cat "$tmp/v.err")'" ;;
-      127) ;;
-      *) fail "ulimit -v $limit: status $status" ;;
+           fail "ulimit -v $limit: standard error was '$(cat "$tmp/v.err")'"
+         started=${started:-$limit} out_of_memory=$((out_of_memory + 1)) ;;
+      *) [ -n "$started" ] && fail "ulimit -v $limit: status $status after runs had started at $started" ;;
     esac
+    [ -n "$first_image" ] && [ "$limit" -ge $((first_image + 512)) ] && break
+    limit=$((limit + 16))
   done
+  [ -n "$first_image" ] || fail "ulimit -v: no whole image up to 64 MiB"
+  [ "$out_of_memory" -gt 0 ] || fail "ulimit -v: the sweep never reached the out-of-memory path"
 fi
 
 # Containers start every program as pid 1: runs in their own PID namespaces,

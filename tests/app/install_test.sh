@@ -39,7 +39,12 @@ cat >"$work/consumer/main.cpp" <<'CPP'
 #include <bloomtile/bloomtile.hpp>
 #include <cstdio>
 
-int main() {
+int main(int argc, char**) {
+  if (argc > 1) {
+    std::printf("%d.%d.%d\n", BLOOMTILE_VERSION_MAJOR, BLOOMTILE_VERSION_MINOR,
+                BLOOMTILE_VERSION_PATCH);
+    return 0;
+  }
   const bloomtile::Image image = bloomtile::render([] { return 0.5; });
   std::printf("P3\n%d %d\n255\n", image.width, image.height);
   for (std::size_t i = 0; i < image.pixels.size(); i += 3)
@@ -65,6 +70,9 @@ if command -v pkg-config >/dev/null 2>&1; then
   # shellcheck disable=SC2086 # the flags are words
   c++ -std=c++17 ${CXXFLAGS:-} "$work/consumer/main.cpp" $flags ${LDFLAGS:-} -o "$work/pkg-consumer"
   "$work/pkg-consumer" >"$work/pkg.ppm"
+  version=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --modversion bloomtile)
+  [ "$("$work/pkg-consumer" --version)" = "$version" ] ||
+    { echo "the version header says $("$work/pkg-consumer" --version), bloomtile.pc $version"; exit 1; }
   cmp "$work/pkg.ppm" "$work/expected.ppm" || { echo "pkg-config consumer: pixels differ"; exit 1; }
 elif [ -n "${BLOOMTILE_REQUIRE_READERS:-}" ]; then
   echo "pkg-config is not installed"; exit 1

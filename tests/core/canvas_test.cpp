@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
+#include "core/page_buffer.hpp"
 #include "core/palette.hpp"
 
 namespace bloomtile {
@@ -43,6 +50,54 @@ TEST(Canvas, RefusesColoursItCannotHold) {
   for (int i = 1; i < Canvas::kMaxColors; ++i) canvas.write_run(0, 0, 1, Color{i, 0, 0});
   EXPECT_THROW(canvas.write_run(0, 0, 1, Color{0, 0, 1}), std::length_error);
   EXPECT_EQ(canvas.sample(0, 0), (Color{255, 0, 0}));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BLOOMTILE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BLOOMTILE_SANITIZED 1
+#endif
+#endif
+
+// The bytes of address space this process has mapped.
+std::size_t mapped_bytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  unsigned long pages = 0;
+  const int read = std::fscanf(statm, "%lu", &pages);
+  std::fclose(statm);
+  return read == 1 ? pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Under an address-space limit with room for the canvas in ordinary pages
+// but not for a large-page-aligned mapping (which asks for a large page
+// more), the buffer still gets its memory; with none to spare, the nothrow
+// form comes back empty instead of throwing.
+TEST(PageBuffer, FallsBackToOrdinaryPagesAndReportsNoMemory) {
+#if defined(BLOOMTILE_SANITIZED)
+  GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
+#else
+  const std::size_t mapped = mapped_bytes();
+  if (mapped == 0) GTEST_SKIP() << "no /proc/self/statm here";
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::size_t bytes = Canvas::kBytes + (std::size_t{64} << 10);  // 1.5 MiB
+    const rlim_t room = mapped + bytes + (std::size_t{1} << 20);         // 4 MiB would be needed aligned
+    const rlimit limit{room, room};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    const PageBuffer ordinary(bytes, std::nothrow);
+    if (ordinary.data() == nullptr || ordinary.size() != bytes) _exit(1);
+    const PageBuffer too_much(std::size_t{64} << 20, std::nothrow);
+    _exit(too_much.data() == nullptr && too_much.size() == 0 ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no ordinary pages; 2: a buffer beyond the limit";
+#endif
 }
 
 }  // namespace

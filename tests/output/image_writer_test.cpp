@@ -1,7 +1,10 @@
 #include "output/image_writer.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/palette.hpp"
@@ -236,6 +240,55 @@ TEST(WriteImage, CallersBufferedBytesComeFirst) {
   for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
   std::fclose(file);
   EXPECT_TRUE(same_text(text, "the caller's own line\n" + written(Canvas{})));
+}
+
+// A stream with a file descriptor that still holds the caller's bytes, into
+// a full pipe, where a signal (its handler without SA_RESTART) interrupts
+// the flush of those bytes. glibc then drops what it could not write; the
+// writer must not go on as if nothing happened: either the caller's bytes
+// arrive before the image, or the interruption comes back as the error.
+TEST(WriteImage, InterruptedFlushOfTheCallersBytesIsNeverSilent) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  // Fill the pipe, so that the next write blocks until the reader starts.
+  const int flags = fcntl(ends[1], F_GETFL);
+  fcntl(ends[1], F_SETFL, flags | O_NONBLOCK);
+  const std::string filler(4096, 'f');
+  std::size_t filled = 0;
+  for (ssize_t n; (n = ::write(ends[1], filler.data(), filler.size())) > 0;) filled += static_cast<std::size_t>(n);
+  fcntl(ends[1], F_SETFL, flags);
+
+  sigset_t alarm_only;
+  sigemptyset(&alarm_only);
+  sigaddset(&alarm_only, SIGALRM);
+  std::string received;
+  std::thread reader([&] {
+    pthread_sigmask(SIG_BLOCK, &alarm_only, nullptr);  // the writer takes the signal
+    usleep(200'000);
+    char chunk[65536];
+    for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;) received.append(chunk, static_cast<std::size_t>(got));
+  });
+  struct sigaction action {};
+  action.sa_handler = [](int) {};
+  sigemptyset(&action.sa_mask);
+  struct sigaction previous {};
+  sigaction(SIGALRM, &action, &previous);
+  const itimerval once{{0, 0}, {0, 20'000}};
+  setitimer(ITIMER_REAL, &once, nullptr);
+
+  std::FILE* out = fdopen(ends[1], "w");
+  std::fputs("the caller's own line\n", out);
+  const std::error_code error = write_to(out, Canvas{});
+  std::fclose(out);
+  reader.join();
+  close(ends[0]);
+  sigaction(SIGALRM, &previous, nullptr);
+
+  if (error) {
+    EXPECT_EQ(error, std::error_code(EINTR, std::generic_category()));
+  } else {
+    EXPECT_TRUE(same_text(received, std::string(filled, 'f') + "the caller's own line\n" + written(Canvas{})));
+  }
 }
 
 // fmemopen keeps the buffer's last byte for a NUL: a buffer exactly the

@@ -34,6 +34,24 @@ TEST(ReduceCanvas, BackgroundCanvasGivesTheBackgroundEverywhere) {
   }
 }
 
+// A block whose rows each alternate two colours, A B A B, the same in all
+// four rows: every row agrees with the others, and a word of the row is its
+// own rotation by two bytes, but not by one. It is mixed, and its mean is
+// that of both colours; the four blocks beside it are of one colour.
+TEST(ReduceCanvas, ABlockOfAlternatingSamplesIsMixed) {
+  Canvas canvas;
+  for (int row = 8; row < 12; ++row) {
+    canvas.write_run(row, 20, 21, kBlack);
+    canvas.write_run(row, 22, 23, kBlack);
+    canvas.write_run(row, 16, 20, Color{200, 100, 50});
+  }
+  const Pixels pixels = reduced(canvas);
+  // (8 x 124, 8 x 194, 8 x 169) / 16, truncated.
+  EXPECT_EQ(pixel(pixels, 2, 5), (std::array<int, 3>{62, 97, 84}));
+  EXPECT_EQ(pixel(pixels, 2, 4), (std::array<int, 3>{200, 100, 50}));
+  EXPECT_EQ(pixel(pixels, 2, 6), (std::array<int, 3>{124, 194, 169}));
+}
+
 // Each pixel is the sum of its own 16 samples divided by 16 with truncation:
 // one black sample among fifteen background ones sums to (1860, 2910, 2535),
 // which is 116.25, 181.875 and 158.4375, written as 116, 181 and 158.

@@ -40,9 +40,11 @@ RunResult capture_run(const RandomSource& next_uniform) {
   const std::size_t offset = static_cast<std::size_t>(at.first - actual.begin());
   const std::size_t line_start = actual.rfind('\n', offset == 0 ? 0 : offset - 1);
   const std::size_t start = offset == 0 || line_start == std::string::npos ? 0 : line_start + 1;
+  // At most 60 bytes of each line: a line can be as long as the whole text.
   const auto line_of = [start](const std::string& text) {
     if (start >= text.size()) return std::string("(end of text)");
-    return '"' + text.substr(start, text.find('\n', start) - start) + '"';
+    const std::size_t size = text.find('\n', start) - start;
+    return '"' + text.substr(start, std::min<std::size_t>(size, 60)) + (size > 60 ? "...\"" : "\"");
   };
   return ::testing::AssertionFailure()
          << "texts of " << actual.size() << " and " << expected.size()
