@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "raster/edge_estimate.hpp"
+
 namespace bloomtile {
 namespace {
 
@@ -101,8 +103,7 @@ class ChainLanes {
     // Each lane is stored, and loaded, on its own: a vector loaded from
     // two separate stores waits for neither.
     const Lanes ay{ay_[0], ay_[1]}, dx{dx_[0], dx_[1]}, inverse_dy{inverse_dy_[0], inverse_dy_[1]};
-    q = ((y - ay) * dx) * inverse_dy;
-    estimate = Lanes{ax_[0], ax_[1]} + q;
+    estimate = edge_estimate(Lanes{ax_[0], ax_[1]}, ay, dx, inverse_dy, y, q);
   }
 
  private:

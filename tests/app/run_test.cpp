@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bloomtile/bloomtile.hpp>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -252,7 +253,9 @@ TEST(Run, WritesInterruptedBySignalsAreResumed) {
 TEST(Run, CompletesInAThreadWithA64KiBStack) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 64 * 1024), 0);
+  // (Or the platform's least, 128 KiB on 64-bit ARM.)
+  const std::size_t stack = std::max<std::size_t>(64 * 1024, PTHREAD_STACK_MIN);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, stack), 0);
   struct Job {
     testing::RunResult result;
   } job;

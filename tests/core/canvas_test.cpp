@@ -61,7 +61,7 @@ TEST(Canvas, RefusesColoursItCannotHold) {
 #endif
 
 // The bytes of address space this process has mapped.
-std::size_t mapped_bytes() {
+[[maybe_unused]] std::size_t mapped_bytes() {
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
   if (statm == nullptr) return 0;
   unsigned long pages = 0;
@@ -78,6 +78,8 @@ TEST(PageBuffer, FallsBackToOrdinaryPagesAndReportsNoMemory) {
 #if defined(BLOOMTILE_SANITIZED)
   GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
 #else
+  // An emulator maps address space of its own around the program's.
+  if (std::getenv("BLOOMTILE_EMULATED") != nullptr) GTEST_SKIP() << "under an emulator";
   const std::size_t mapped = mapped_bytes();
   if (mapped == 0) GTEST_SKIP() << "no /proc/self/statm here";
   std::fflush(nullptr);
