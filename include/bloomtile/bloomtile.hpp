@@ -88,7 +88,10 @@ Image render(const RandomSource& next_uniform);
 // - Any other stream (fopencookie, fmemopen, open_memstream): the image
 //   goes through stdio. Such a write cannot be resumed exactly once it has
 //   failed, so any failure of it, an interrupted one included, is returned
-//   as the error; so is a stream whose error flag was already set.
+//   as the error; so is a stream whose error flag was already set. (A
+//   cookie write function that returns -1, which fopencookie(3) forbids,
+//   throws glibc's own count off: it then reads past the data it was given
+//   for as long as the cookie takes bytes, before any caller can notice.)
 //   An fmemopen buffer must be at least one byte longer than the text:
 //   glibc keeps the buffer's last byte for a terminating NUL, and in a
 //   buffer exactly the text's size that NUL replaces the final newline

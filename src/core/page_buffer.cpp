@@ -5,7 +5,9 @@
 #include <new>
 #include <utility>
 
-#if defined(__unix__) || defined(__APPLE__)
+// Not in the browser, whose mmap is an emulation without large pages or
+// partial unmapping: there the buffer is plain zeroed memory.
+#if (defined(__unix__) || defined(__APPLE__)) && !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
 #define BLOOMTILE_HAVE_MMAP 1
 #endif
@@ -13,13 +15,13 @@
 namespace bloomtile {
 namespace {
 
+#if BLOOMTILE_HAVE_MMAP
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
 std::size_t round_up(std::size_t bytes, std::size_t unit) {
   return (bytes + unit - 1) / unit * unit;
 }
 
-#if BLOOMTILE_HAVE_MMAP
 void* map(std::size_t bytes) {
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return p == MAP_FAILED ? nullptr : p;

@@ -204,13 +204,18 @@ TEST_P(StreamFaults, SuccessOnlyWithEveryByte) {
   faults.fail_call = c.where == Where::kFirst ? 1 : c.where == Where::kMiddle ? (calls + 1) / 2 : calls;
   faults.fail_errno = c.fail_errno;
   faults.fail_returns_minus_one = c.minus_one;
+  // After a -1, glibc's count is off by SIZE_MAX: it goes on reading past
+  // the data it was given for as long as the sink takes bytes, so a sink
+  // that returns -1 once and then works makes glibc itself read out of
+  // bounds, whoever calls fwrite. Such a sink is tried failing for good.
+  faults.fail_for_good = c.minus_one;
   testing::FaultyStream stream(faults, c.buffering, c.buffer_size);
   const std::error_code error = write_to(stream.file(), varied());
   // What arrived when write_image returned; closing may add whatever glibc
   // still holds, which is the caller's business once it has the error.
   const std::string received = stream.received();
-  // (After a -1, glibc's own pointers are off, and it may pass on bytes out
-  // of place within the same fwrite: only the failure can be promised.)
+  // (After a -1, glibc may pass on bytes out of place within the same
+  // fwrite: only the failure can be promised.)
   if (!error) {
     EXPECT_TRUE(same_text(received, expected)) << "success without every byte";
   } else if (!c.minus_one) {

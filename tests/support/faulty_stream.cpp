@@ -42,7 +42,10 @@ ssize_t FaultyStream::write(void* cookie, const char* data, std::size_t size) {
   auto& self = *static_cast<FaultyStream*>(cookie);
   ++self.calls_;
   const ssize_t failed = self.faults_.fail_returns_minus_one ? -1 : 0;
-  if (self.calls_ == self.faults_.fail_call) {
+  const bool failing = self.calls_ == self.faults_.fail_call ||
+                       (self.faults_.fail_for_good && self.faults_.fail_call > 0 &&
+                        self.calls_ > self.faults_.fail_call);
+  if (failing) {
     if (self.faults_.fail_errno != 0) {
       errno = self.faults_.fail_errno;
       return failed;

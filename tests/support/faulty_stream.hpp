@@ -19,6 +19,7 @@ struct Faults {
   int fail_call = 0;  // 0 for none
   int fail_errno = 0;
   bool fail_returns_minus_one = false;  // what fopencookie(3) forbids, and careless code does
+  bool fail_for_good = false;           // every write from `fail_call` on fails
 };
 
 // How the stream buffers, as setvbuf sets it. kDefault leaves glibc's own

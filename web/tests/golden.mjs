@@ -1,0 +1,31 @@
+// The golden-image file shared with the native tests (tests/golden.txt), and
+// the PPM text of RGBA pixels, hashed as those tests hash run()'s output.
+import { createHash } from 'node:crypto';
+import { readFileSync } from 'node:fs';
+
+// [{ name, kind: 'draws' | 'seed', value, sha256 }]
+export function readGolden(path) {
+  return readFileSync(path, 'utf8')
+    .split('\n')
+    .filter((line) => line.trim() !== '' && !line.startsWith('#'))
+    .map((line) => {
+      const [name, kind, value, sha256] = line.trim().split(/\s+/);
+      return { name, kind, value, sha256 };
+    });
+}
+
+export function ppmText(rgba, width = 300, height = 300) {
+  const lines = [`P3\n${width} ${height}\n255\n`];
+  for (let i = 0; i < rgba.length; i += 4) lines.push(`${rgba[i]} ${rgba[i + 1]} ${rgba[i + 2]}\n`);
+  return lines.join('');
+}
+
+export function sha256(text) {
+  return createHash('sha256').update(text).digest('hex');
+}
+
+// The closing line that test runners read.
+export function report(failures, checks) {
+  console.log(`${checks - failures} passed, ${failures} failed`);
+  process.exitCode = failures === 0 ? 0 : 1;
+}
