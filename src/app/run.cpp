@@ -1,3 +1,5 @@
+#include "app/run.hpp"
+
 #include <bloomtile/bloomtile.hpp>
 #include <cerrno>
 #include <cstdio>
@@ -17,24 +19,30 @@ namespace bloomtile {
 namespace {
 
 // The step render() and run() share: the whole pattern on `canvas`.
-void draw_into(Canvas& canvas, const RandomSource& checked) {
-  draw_pattern([&canvas](std::span<const Outline> outlines,
-                         Color color) { fill_outlines(canvas, outlines, color); },
+void draw_into(Canvas& canvas, const RandomSource& checked, FillPath path) {
+  draw_pattern([&canvas, path](std::span<const Outline> outlines,
+                               Color color) { fill_outlines(canvas, outlines, color, path); },
                checked);
 }
 
 }  // namespace
 
-Image render(const RandomSource& next_uniform) {
+Image render(const RandomSource& next_uniform) { return render_with(next_uniform, FillPath::kFast); }
+
+std::error_code run(std::FILE* out, const RandomSource& next_uniform) {
+  return run_with(out, next_uniform, FillPath::kFast);
+}
+
+Image render_with(const RandomSource& next_uniform, FillPath path) {
   const RandomSource checked = checked_source(next_uniform);
   Canvas canvas;
-  draw_into(canvas, checked);
+  draw_into(canvas, checked, path);
   Image image{kOutputSize, kOutputSize, std::vector<std::uint8_t>(kPixelBytes)};
   reduce_canvas(canvas, std::span<std::uint8_t, kPixelBytes>(image.pixels.data(), kPixelBytes));
   return image;
 }
 
-std::error_code run(std::FILE* out, const RandomSource& next_uniform) {
+std::error_code run_with(std::FILE* out, const RandomSource& next_uniform, FillPath path) {
   if (out == nullptr) throw std::invalid_argument("no output stream: the FILE* is null");
   const RandomSource checked = checked_source(next_uniform);
   // The text goes out through room after the canvas, in its large page: no
@@ -43,7 +51,7 @@ std::error_code run(std::FILE* out, const RandomSource& next_uniform) {
   // exception object either.
   Canvas canvas(kWriteChunk, std::nothrow);
   if (!canvas.has_memory()) return std::make_error_code(std::errc::not_enough_memory);
-  draw_into(canvas, checked);
+  draw_into(canvas, checked, path);
   return write_image(out, canvas, canvas.extra());
 }
 

@@ -138,12 +138,25 @@ void write_run_ends(double y, const RunEnds& run, const WriteRun& write_run) {
   write_run_columns(wrap_index(y), wrap_index(run.left), wrap_index(run.right), write_run);
 }
 
+// Scanline y of any outline, on exact questions that also tell where the
+// run lies, so that each search is one path down its tree.
+void fill_scanline_exactly(const Outline& outline, const OutlineExtent& extent, double y,
+                           Canvas& canvas, std::uint8_t ink);
+
+// Which way fill_outline finds the runs. Both write the same cells: kFast
+// takes the convex fill (raster/convex_fill.hpp) for every outline it can
+// certify and the exact search for the rest; kExact takes the exact search
+// for every outline, and is there so that tests can compare the two.
+enum class FillPath { kFast, kExact };
+
 // Paints the convex, counter-clockwise `outline` into `canvas` with wrap-around
 // at all four borders; cells are overwritten whole. Scanline r is sampled
 // along y = r exactly.
-void fill_outline(Canvas& canvas, const Outline& outline, Color color);
+void fill_outline(Canvas& canvas, const Outline& outline, Color color,
+                  FillPath path = FillPath::kFast);
 
 // fill_outline for each outline, first to last: later ones overwrite earlier.
-void fill_outlines(Canvas& canvas, std::span<const Outline> outlines, Color color);
+void fill_outlines(Canvas& canvas, std::span<const Outline> outlines, Color color,
+                   FillPath path = FillPath::kFast);
 
 }  // namespace bloomtile

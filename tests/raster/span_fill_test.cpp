@@ -11,6 +11,7 @@
 #include "core/palette.hpp"
 #include "raster/inclusion.hpp"
 #include "support/capture.hpp"
+#include "support/fill_compare.hpp"
 #include "support/outlines.hpp"
 #include "support/straightforward.hpp"
 
@@ -162,32 +163,13 @@ TEST(FillOutlines, LaterOutlinesOverwriteEarlierOnes) {
 namespace bloomtile {
 namespace {
 
-// Every cell of two canvases filled with the same outlines, one by the
-// program's fill and one by the straightforward one; the first difference
-// names the outline batch and the cell.
-// Batches of outlines share a canvas each, so overlaps and overwrites count.
+// The program's fill must write exactly the cells that the straightforward
+// fill, asking is_inside every question, writes: on its fast path and on its
+// exact path alone.
 void expect_same_fill(const std::vector<Outline>& outlines, const char* what) {
-  constexpr std::size_t batch = 50;
-  const Color colours[] = {kBlack, kLargePetalColor, kLargeDiscColor, kSmallPetalColor};
-  for (std::size_t start = 0; start < outlines.size(); start += batch) {
-    Canvas fast;
-    straightforward::RowCanvas plain = straightforward::make_canvas();
-    for (std::size_t k = start; k < std::min(start + batch, outlines.size()); ++k) {
-      fill_outline(fast, outlines[k], colours[k % 4]);
-      straightforward::fill_outline(plain, outlines[k], colours[k % 4]);
-    }
-    for (int row = 0; row < kCanvasSize; ++row) {
-      for (int column = 0; column < kCanvasSize; ++column) {
-        ASSERT_EQ(fast.sample(row, column),
-                  plain[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)])
-            << what << " " << start << "+, cell " << row << ", " << column;
-      }
-    }
-  }
+  EXPECT_TRUE(testing::same_fill(outlines)) << what;
 }
 
-// The program's fill must write exactly the cells that the straightforward
-// fill, asking is_inside every question, writes.
 TEST(FillOutline, WritesTheSameCellsAsTheStraightforwardFill) {
   expect_same_fill(testing::assorted_outlines(3, 400), "assorted outlines");
 }

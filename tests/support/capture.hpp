@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/canvas.hpp"
+#include "support/printers.hpp"
 
 namespace bloomtile::testing {
 
@@ -44,6 +45,9 @@ struct Run {
   int last = 0;
   friend bool operator==(const Run&, const Run&) = default;
 };
+inline void PrintTo(const Run& r, std::ostream* os) {
+  *os << "row " << r.row << ": " << r.first << "-" << r.last;
+}
 using Runs = std::vector<Run>;
 Runs written_runs(const Canvas& canvas);
 

@@ -137,4 +137,106 @@ std::vector<Outline> constructed_outlines() {
   return outlines;
 }
 
+namespace {
+
+// `outline` in the order that holds its inside: a negative shoelace sum.
+Outline counter_clockwise(Outline outline) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const Point a = outline[i], b = outline[(i + 1) % outline.size()];
+    sum += a.x * b.y - b.x * a.y;
+  }
+  if (sum > 0.0) std::reverse(outline.begin(), outline.end());
+  return outline;
+}
+
+Outline mirrored(const Outline& outline, double axis) {
+  Outline m;
+  for (const Point& p : outline) m.push_back({2.0 * axis - p.x, p.y});
+  return counter_clockwise(m);
+}
+
+// The narrow level's candidates of the bisection tree of (lo, hi), the ones
+// a search ends between.
+double narrow_width(double lo, double hi) {
+  double width = hi - lo;
+  while (!(width < 0.5)) width /= 2.0;
+  return width;
+}
+
+}  // namespace
+
+std::vector<Outline> near_candidate_outlines() {
+  std::vector<Outline> outlines;
+  // Trapezoids from (0, 0) and (w, 0) at the top, down to (0, h) and
+  // (bottom, h): the falling right edge crosses scanline y = h / 2 at
+  // (w + bottom) / 2. Moving `bottom` by a sixteenth of its ulp at a time
+  // moves the crossing by a fraction of an ulp around a candidate of the
+  // right tree (centre, w), so that the estimate and the exact answers
+  // round to different sides of it on some of them. w = 200 gives tables to
+  // full depth (the settle step), w = 1000 tables that stop short (the
+  // stepwise search); the heights make 1 / h inexact.
+  for (const double w : {200.0, 1000.0}) {
+    const double centre = w / 2.0;
+    const double step = narrow_width(centre, w);
+    for (const double h : {100.0, 98.0}) {
+      for (const int j : {37, 101, 150}) {
+        const double c = centre + step * j;  // a candidate of the narrow level
+        if (!(c < w)) continue;
+        const double bottom = 2.0 * c - w;
+        const double ulp = std::nextafter(bottom, 2.0 * bottom) - bottom;
+        for (int k = -24; k <= 24; ++k) {
+          const Outline outline = counter_clockwise(
+              {{0.0, 0.0}, {w, 0.0}, {bottom + k * ulp / 16.0, h}, {0.0, h}});
+          outlines.push_back(outline);
+          outlines.push_back(mirrored(outline, w / 2.0));  // the left end's tree
+        }
+      }
+    }
+  }
+  // Runs that miss the centre, found by find_interior: a spike whose run on
+  // scanline 10 is [171.875, 174] in the extent (0, 200), so that the
+  // search goes 100, 150, 175, 162.5, 168.75 and then asks 171.875, the
+  // run's left end to within a fraction of an ulp: inside there, the
+  // interior point is 171.875, else 173.4375, and the left ends found from
+  // them fall in different columns. The answer beside an estimate must be
+  // the exact one.
+  for (int k = -40; k <= 40; ++k) {
+    const double bx = 161.75 + k * 0x1.0p-45;  // the ulp of 161.75
+    const Outline spike = counter_clockwise(
+        {{173.0, 0.0}, {bx, 100.0}, {0.0, 200.0}, {200.0, 200.0}, {183.0, 100.0}});
+    outlines.push_back(spike);
+    outlines.push_back(mirrored(spike, 100.0));
+  }
+  return outlines;
+}
+
+std::vector<Outline> boundary_outlines() {
+  std::vector<Outline> outlines;
+  // More than a canvas width to the left (and right, and above): columns
+  // wrap by several periods, not one.
+  for (const double dx : {-2500.0, -3637.25, -1250.5, 2450.0}) {
+    outlines.push_back(counter_clockwise(
+        {{dx, -1500.0}, {dx + 180.0, -1490.0}, {dx + 150.5, -1400.0}, {dx + 10.0, -1410.25}}));
+  }
+  // Half-widths of exactly 128: the tables' last level holds intervals of
+  // exactly 0.5, which is_narrow still splits, so the tables are not at
+  // full depth. The grid starts at .25, and the slanted edge crosses
+  // scanlines between it and the next level's candidates.
+  outlines.push_back(counter_clockwise({{100.25, 10.0}, {356.25, 10.0}, {246.25, 110.0}, {100.25, 110.0}}));
+  outlines.push_back(mirrored(outlines.back(), 228.25));
+  // Half-width 100: 256 tabled intervals, the most there are, with the
+  // extreme vertices on whole scanlines, where an estimate lands on the
+  // tree's outer end and looks up the last interval.
+  outlines.push_back(counter_clockwise({{100.0, 0.0}, {200.0, 50.0}, {100.0, 100.0}, {0.0, 50.0}}));
+  outlines.push_back(counter_clockwise({{300.0, 200.0}, {427.5, 264.0}, {300.0, 328.0}, {172.5, 264.0}}));
+  // Level tops and bottoms on whole scanlines and just beside them, where
+  // the scanlines beyond the height meet the within-height check.
+  for (const double top : {20.0, 20.0 + 0x1.0p-40, 20.0 - 0x1.0p-40}) {
+    outlines.push_back(counter_clockwise({{50.0, top}, {170.0, top}, {190.0, top + 40.0}, {30.0, top + 40.0}}));
+    outlines.push_back(counter_clockwise({{60.0, top}, {180.0, top + 30.0}, {160.0, top + 61.0}, {40.0, top + 61.0}}));
+  }
+  return outlines;
+}
+
 }  // namespace bloomtile::testing

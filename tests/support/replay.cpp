@@ -5,6 +5,8 @@
 //                               one argument gives a constant source
 //   bloomtile_replay --seed N   render(seeded_source(N)), then write_ppm();
 //                               N is a decimal integer from 0 to 2^64 - 1
+// With --exact-fill first, every outline takes the fill's exact path
+// instead of the fast one: the bytes must not change.
 // Exits with the program's statuses.
 #include <bloomtile/bloomtile.hpp>
 #include <cerrno>
@@ -14,10 +16,12 @@
 #include <system_error>
 #include <vector>
 
+#include "app/run.hpp"
+
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: bloomtile_replay DRAW... | bloomtile_replay --seed N\n");
+  std::fprintf(stderr, "usage: bloomtile_replay [--exact-fill] DRAW... | --seed N\n");
   return 64;
 }
 
@@ -40,11 +44,18 @@ bool parse_seed(const char* text, std::uint64_t& seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bloomtile::FillPath path = bloomtile::FillPath::kFast;
+  if (argc > 1 && std::strcmp(argv[1], "--exact-fill") == 0) {
+    path = bloomtile::FillPath::kExact;
+    --argc;
+    ++argv;
+  }
   if (argc < 2) return usage();
   if (std::strcmp(argv[1], "--seed") == 0) {
     std::uint64_t seed = 0;
     if (argc != 3 || !parse_seed(argv[2], seed)) return usage();
-    return finish(bloomtile::write_ppm(stdout, bloomtile::render(bloomtile::seeded_source(seed))));
+    return finish(bloomtile::write_ppm(
+        stdout, bloomtile::render_with(bloomtile::seeded_source(seed), path)));
   }
   std::vector<double> draws;
   for (int i = 1; i < argc; ++i) {
@@ -57,9 +68,12 @@ int main(int argc, char** argv) {
     draws.push_back(u);
   }
   std::size_t next = 0;
-  return finish(bloomtile::run(stdout, [&] {
-    const double u = draws[next];
-    if (next + 1 < draws.size()) ++next;
-    return u;
-  }));
+  return finish(bloomtile::run_with(
+      stdout,
+      [&] {
+        const double u = draws[next];
+        if (next + 1 < draws.size()) ++next;
+        return u;
+      },
+      path));
 }

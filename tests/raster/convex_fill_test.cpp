@@ -1,0 +1,89 @@
+#include "raster/convex_fill.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fill_compare.hpp"
+#include "support/outlines.hpp"
+
+namespace bloomtile::convex {
+namespace {
+
+// Constructed outlines for each part of the fast fill's exactness argument,
+// compared cell by cell with the straightforward fill (and the exact path).
+// Random outlines almost never reach these cases; each row names what it
+// pins.
+struct ConstructedCase {
+  const char* name;
+  std::vector<Outline> (*outlines)();
+};
+void PrintTo(const ConstructedCase& c, std::ostream* os) { *os << c.name; }
+
+class ConstructedOutlines : public ::testing::TestWithParam<ConstructedCase> {};
+
+TEST_P(ConstructedOutlines, FillExactlyAsTheStraightforwardFill) {
+  EXPECT_TRUE(testing::same_fill(GetParam().outlines()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Margins, ConstructedOutlines,
+    ::testing::Values(
+        // The margin itself: thresholds within a fraction of an ulp of a
+        // candidate, settled by the tables and searched stepwise.
+        ConstructedCase{"ThresholdsBesideCandidates", &testing::near_candidate_outlines},
+        // Far to the left, exactly 0.5 wide, the last tabled interval, level
+        // edges on whole scanlines.
+        ConstructedCase{"Boundaries", &testing::boundary_outlines}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A tree whose narrow level is exactly 0.5 wide is not tabled to its full
+// depth: is_narrow splits such an interval once more.
+TEST(CandidateTables, FullDepthOnlyBelowHalfASample) {
+  const struct {
+    double xlo, xhi;
+    bool full;
+  } cases[] = {{0.0, 200.0, true}, {100.25, 356.25, false}, {0.0, 255.5, true}, {0.0, 1000.0, false}};
+  for (const auto& c : cases) {
+    CandidateTables tables;
+    tables.build(c.xlo, (c.xlo + c.xhi) / 2.0, c.xhi);
+    EXPECT_EQ(tables.full(), c.full) << c.xlo << " to " << c.xhi;
+  }
+}
+
+// Only outlines that are certainly convex and counter-clockwise take the
+// fast path; the rest, and nearly collinear turns, are left to the exact one.
+TEST(ConvexChains, CertifiesOnlyCertainlyConvexOutlines) {
+  const struct {
+    const char* name;
+    Outline outline;
+    bool certified;
+  } cases[] = {
+      {"square", {{0, 0}, {0, 10}, {10, 10}, {10, 0}}, true},
+      {"clockwise", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false},
+      {"dent", {{0, 0}, {0, 10}, {5, 5}, {10, 10}, {10, 0}}, false},
+      {"collinear", {{0, 0}, {0, 5}, {0, 10}, {10, 10}, {10, 0}}, false},
+      {"two vertices", {{0, 0}, {0, 10}}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(convex_chains(c.outline, outline_extent(c.outline)).has_value(), c.certified) << c.name;
+  }
+}
+
+// The chains' estimates on a scanline are where the spanning edges cross it.
+TEST(ChainLanes, EstimatesTheSpanningEdgesCrossings) {
+  const Outline diamond{{100, 0}, {0, 50}, {100, 100}, {200, 50}};
+  std::optional<ConvexChains> chains = convex_chains(diamond, outline_extent(diamond));
+  ASSERT_TRUE(chains.has_value());
+  Lanes q, estimate;
+  chains->chains.advance_to(25.0, q, estimate);
+  EXPECT_EQ(-estimate[0], 50.0);  // the left end, negated
+  EXPECT_EQ(estimate[1], 150.0);
+  chains->chains.advance_to(75.0, q, estimate);
+  EXPECT_EQ(-estimate[0], 50.0);
+  EXPECT_EQ(estimate[1], 150.0);
+}
+
+}  // namespace
+}  // namespace bloomtile::convex

@@ -1,0 +1,28 @@
+#include "support/printers.hpp"
+
+#include <iomanip>
+
+namespace bloomtile {
+
+void PrintTo(const Point& p, std::ostream* os) {
+  *os << std::setprecision(17) << '(' << p.x << ", " << p.y << ')';
+}
+
+void PrintTo(const Color& c, std::ostream* os) {
+  *os << "rgb(" << c.red << ", " << c.green << ", " << c.blue << ')';
+}
+
+void PrintTo(const RunEnds& r, std::ostream* os) {
+  *os << std::setprecision(17) << "[" << r.left << ", " << r.right << "]";
+}
+
+void PrintTo(const Outline& outline, std::ostream* os) {
+  *os << outline.size() << " vertices {";
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    *os << (i == 0 ? "" : ", ");
+    PrintTo(outline[i], os);
+  }
+  *os << '}';
+}
+
+}  // namespace bloomtile

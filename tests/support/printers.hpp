@@ -1,0 +1,19 @@
+#pragma once
+
+// How GoogleTest prints the value types that tests compare, instead of
+// their bytes. Found by argument-dependent lookup, so each sits in its
+// type's namespace.
+
+#include <ostream>
+
+#include "core/types.hpp"
+#include "raster/span_fill.hpp"
+
+namespace bloomtile {
+
+void PrintTo(const Point& p, std::ostream* os);  // (x, y), every digit that tells doubles apart
+void PrintTo(const Color& c, std::ostream* os);  // rgb(r, g, b)
+void PrintTo(const RunEnds& r, std::ostream* os);
+void PrintTo(const Outline& outline, std::ostream* os);  // its vertices
+
+}  // namespace bloomtile
