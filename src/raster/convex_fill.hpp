@@ -56,12 +56,19 @@
 // exact answers: for the pattern's outlines that is about one end in thirty
 // thousand.
 //
-// The tests in tests/raster/convex_fill_test.cpp pin each part of this:
-// outlines whose thresholds fall within a few units in the last place of a
-// bisection candidate fail with the margin at zero, without its height
-// term, or with the within-height check dropped; others pin the outside
-// margins, full-depth tables at an interval exactly 0.5 wide, the tables'
-// upper bound, and the wrap of columns far to the left.
+// What tests can and cannot pin (tests/raster/convex_fill_test.cpp):
+// outlines whose thresholds fall within a fraction of an ulp of a
+// bisection candidate fail with the margin at zero; others fail with
+// tables taken as full at intervals exactly 0.5 wide, with a look-up past
+// the last tabled interval (under the sanitizers), and with the columns of
+// outlines far to the left wrapped by one period only. Within the height,
+// the bound of step 3 is below 3e-15 E, so kRelativeMargin (1 + 4E) alone
+// covers it a million times over: the height term, and the check that a
+// settled scanline lies strictly within the height, keep the margin's
+// premise (|q| <= 2E) explicit, but no outline can show their absence
+// (beyond the height the spanning edges' estimates of a convex outline
+// cross, so no run there holds the centre, or a level edge rejects the
+// scanline). This derivation is what pins them.
 
 namespace bloomtile::convex {
 

@@ -24,8 +24,22 @@ export function sha256(text) {
   return createHash('sha256').update(text).digest('hex');
 }
 
-// The closing line that test runners read.
-export function report(failures, checks) {
-  console.log(`${checks - failures} passed, ${failures} failed`);
-  process.exitCode = failures === 0 ? 0 : 1;
+// Counts checks and prints each failure as it happens; report() prints the
+// closing line that test runners read and sets the exit status.
+export function checker() {
+  let failures = 0;
+  let checks = 0;
+  return {
+    check(ok, what) {
+      checks++;
+      if (!ok) {
+        failures++;
+        console.log(`FAIL: ${what}`);
+      }
+    },
+    report() {
+      console.log(`${checks - failures} passed, ${failures} failed`);
+      process.exitCode = failures === 0 ? 0 : 1;
+    },
+  };
 }

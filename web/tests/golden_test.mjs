@@ -2,20 +2,12 @@
 // those of the native library, and its refusals, with the library's messages.
 // usage: node golden_test.mjs BUILD_WEB_DIR GOLDEN_FILE
 import { pathToFileURL } from 'node:url';
-import { readGolden, ppmText, sha256, report } from './golden.mjs';
+import { readGolden, ppmText, sha256, checker } from './golden.mjs';
 
 const [webDir, goldenFile] = process.argv.slice(2);
 const { render, renderDraws } = await import(pathToFileURL(`${webDir}/bloomtile.mjs`).href);
 
-let failures = 0;
-let checks = 0;
-function check(ok, what) {
-  checks++;
-  if (!ok) {
-    failures++;
-    console.log(`FAIL: ${what}`);
-  }
-}
+const { check, report } = checker();
 
 for (const entry of readGolden(goldenFile)) {
   const pixels = entry.kind === 'seed' ? render(BigInt(entry.value))
@@ -52,4 +44,4 @@ for (const [f, expected] of refusals) {
 check(sha256(ppmText(render(2026n))) === readGolden(goldenFile).find((e) => e.name === 'seed_2026').sha256,
       'seed 2026 after the refusals');
 check(render(7) instanceof Uint8ClampedArray && render(7).length === 300 * 300 * 4, 'RGBA for ImageData');
-report(failures, checks);
+report();

@@ -4,21 +4,13 @@
 // usage: node page_test.mjs BUILD_WEB_DIR GOLDEN_FILE
 import { readFile } from 'node:fs/promises';
 import { launch, serve, decodePng } from './browser.mjs';
-import { readGolden, ppmText, sha256, report } from './golden.mjs';
+import { readGolden, ppmText, sha256, checker } from './golden.mjs';
 
 const [webDir, goldenFile] = process.argv.slice(2);
 const golden = readGolden(goldenFile).filter((entry) => entry.kind === 'seed');
 const SIZE = 300;
 
-let failures = 0;
-let checks = 0;
-function check(ok, what) {
-  checks++;
-  if (!ok) {
-    failures++;
-    console.log(`FAIL: ${what}`);
-  }
-}
+const { check, report } = checker();
 
 // The first pixel where two RGBA images differ, or null.
 function firstDifference(a, b) {
@@ -143,4 +135,4 @@ try {
   await browser.close();
   server.close();
 }
-report(failures, checks);
+report();
