@@ -22,7 +22,8 @@ namespace bloomtile::testing {
     // The rows and columns the outline may touch, each once.
     const std::int64_t rows = std::min<std::int64_t>(extent.last - extent.first + 1, kCanvasSize);
     const double span = extent.xhi - extent.xlo + 3.0;
-    const int columns = span < kCanvasSize ? static_cast<int>(span) : kCanvasSize;
+    // (The whole row for an extent that is NaN or infinite.)
+    const int columns = span >= 0.0 && span < kCanvasSize ? static_cast<int>(span) : kCanvasSize;
     for (std::int64_t r = 0; r < rows; ++r) {
       const int row = wrap_index(static_cast<double>(extent.first + r));
       for (int c = 0; c < columns; ++c) {
