@@ -194,19 +194,29 @@ std::vector<Outline> near_candidate_outlines() {
       }
     }
   }
-  // Runs that miss the centre, found by find_interior: a spike whose run on
-  // scanline 10 is [171.875, 174] in the extent (0, 200), so that the
-  // search goes 100, 150, 175, 162.5, 168.75 and then asks 171.875, the
-  // run's left end to within a fraction of an ulp: inside there, the
-  // interior point is 171.875, else 173.4375, and the left ends found from
-  // them fall in different columns. The answer beside an estimate must be
-  // the exact one.
-  for (int k = -40; k <= 40; ++k) {
-    const double bx = 161.75 + k * 0x1.0p-45;  // the ulp of 161.75
-    const Outline spike = counter_clockwise(
-        {{173.0, 0.0}, {bx, 100.0}, {0.0, 200.0}, {200.0, 200.0}, {183.0, 100.0}});
-    outlines.push_back(spike);
-    outlines.push_back(mirrored(spike, 100.0));
+  // Runs that miss the centre, found by find_interior over (-1000,
+  // 1049.25): it asks the centre, 24.625 (outside, run to the right), then
+  // 536.9375, where each of these triangles' long left edge crosses its
+  // scanline within an ulp: exactly inside, while the estimate, rounded
+  // after a large cancellation (a.x = 1049.25, q near -512), lies just
+  // beyond. Found inside, the interior point is 536.9375 and the left end
+  // column 536; taken for outside, it is 792.875 and the left end's tree
+  // gives 537.00004, column 537. So the answer beside an estimate, on the
+  // outside too, must be the exact one. (Scanlines and tops chosen by a
+  // search for such crossings; the bottom vertex is solved for.)
+  const struct {
+    double top, scanline;
+  } crossings[] = {{-810.39337621437824, -539}, {-962.075679021106, -839},
+                   {-843.08690744418607, -566}, {-991.28480990097091, -740},
+                   {-978.78223774726143, -586}, {-872.60137546450824, -732},
+                   {-923.82556047353205, -766}, {-878.8298450998301, -767},
+                   {-822.69616936571765, -718}, {-929.63010264091486, -686}};
+  for (const auto& c : crossings) {
+    const double right = 1049.25, left = -1000.0, at = 536.9375;
+    const double bottom = c.top + (c.scanline - c.top) * (left - right) / (at - right);
+    const Outline triangle =
+        counter_clockwise({{right, c.top}, {left, bottom}, {right, std::max(bottom, 100.0)}});
+    outlines.push_back(triangle);
   }
   return outlines;
 }
