@@ -23,9 +23,7 @@ void run_repeatedly(benchmark::State& state, Run run_once) {
 }
 
 void BM_Run(benchmark::State& state) { run_repeatedly(state, run); }
-void BM_RunStraightforward(benchmark::State& state) {
-  run_repeatedly(state, straightforward::run);
-}
+void BM_RunStraightforward(benchmark::State& state) { run_repeatedly(state, straightforward::run); }
 // What the browser build is compared with: render() alone, in memory.
 void BM_Render(benchmark::State& state) {
   std::uint64_t seed = 0;

@@ -5,4 +5,7 @@
 #include "app/program_seed.hpp"
 #include "support/straightforward.hpp"
 
-int main() { return bloomtile::straightforward::run(stdout, bloomtile::seeded_source(bloomtile::program_seed())); }
+int main() {
+  return bloomtile::straightforward::run(stdout,
+                                         bloomtile::seeded_source(bloomtile::program_seed()));
+}

@@ -57,7 +57,9 @@ int bt_render_draws(const double* draws, int count, std::uint8_t* rgba) {
       [draws, count] {
         int next = 0;
         return bloomtile::render([&]() -> double {
-          if (next >= count) throw std::invalid_argument("only " + std::to_string(count) + " draws given; a tile takes 100");
+          if (next >= count)
+            throw std::invalid_argument("only " + std::to_string(count) +
+                                        " draws given; a tile takes 100");
           return draws[next++];
         });
       },

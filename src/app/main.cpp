@@ -16,7 +16,8 @@ int main() {
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
   try {
-    const std::error_code error = bloomtile::run(stdout, bloomtile::seeded_source(bloomtile::program_seed()));
+    const std::error_code error =
+        bloomtile::run(stdout, bloomtile::seeded_source(bloomtile::program_seed()));
     if (!error) return bloomtile::kExitSuccess;
     // strerror rather than error.message(): no allocation on this path.
     if (error == std::errc::not_enough_memory) {

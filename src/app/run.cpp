@@ -27,7 +27,9 @@ void draw_into(Canvas& canvas, const RandomSource& checked, FillPath path) {
 
 }  // namespace
 
-Image render(const RandomSource& next_uniform) { return render_with(next_uniform, FillPath::kFast); }
+Image render(const RandomSource& next_uniform) {
+  return render_with(next_uniform, FillPath::kFast);
+}
 
 std::error_code run(std::FILE* out, const RandomSource& next_uniform) {
   return run_with(out, next_uniform, FillPath::kFast);

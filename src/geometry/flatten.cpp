@@ -35,7 +35,8 @@ void flatten(T e0, T e1, T e2, T e3, const Put& put) {
 std::vector<double> flatten_coordinate(std::span<const double> values) {
   if (values.size() != 4) return {};
   std::vector<double> flat(kCurveSegments + 1);
-  flatten(values[0], values[1], values[2], values[3], [&](int k, double v) { flat[static_cast<std::size_t>(k)] = v; });
+  flatten(values[0], values[1], values[2], values[3],
+          [&](int k, double v) { flat[static_cast<std::size_t>(k)] = v; });
   return flat;
 }
 

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <bloomtile/bloomtile.hpp>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <bloomtile/bloomtile.hpp>
 
 #include "output/decimal_text.hpp"
 #include "output/stream_sink.hpp"

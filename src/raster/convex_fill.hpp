@@ -200,7 +200,6 @@ struct ConvexChains {
 // and dy changing sign exactly twice.
 std::optional<ConvexChains> convex_chains(const Outline& outline, const OutlineExtent& extent);
 
-
 // The first levels of the two bisection trees of the runs that hold the
 // centre of the outline's extent, (xlo, centre) and (centre, xhi), in order
 // and side by side in lanes (the left tree negated). Most scanlines hold the
@@ -365,7 +364,6 @@ class ConvexFill {
   void build_tables() { tables_.build(extent_.xlo, centre_, extent_.xhi); }
 
  private:
-
   // Any scanline, step by step.
   void scanline(double y, Lanes q, Lanes estimate) {
     const Lanes centre{-centre_, centre_};

@@ -70,8 +70,7 @@ void fill_outline(Canvas& canvas, const Outline& outline, Color color, FillPath 
   }
 }
 
-void fill_outlines(Canvas& canvas, std::span<const Outline> outlines, Color color,
-                   FillPath path) {
+void fill_outlines(Canvas& canvas, std::span<const Outline> outlines, Color color, FillPath path) {
   for (const Outline& outline : outlines) fill_outline(canvas, outline, color, path);
 }
 

@@ -138,7 +138,8 @@ TEST(WritePpm, WritesWhatRunWrites) {
 TEST(WritePpm, WritesAnyWellFormedImage) {
   const Image image{3, 2, {0, 0, 0, 255, 255, 255, 1, 2, 3, 1, 2, 3, 10, 100, 200, 0, 0, 0}};
   std::error_code error;
-  const std::string text = testing::captured_output([&](std::FILE* out) { error = write_ppm(out, image); });
+  const std::string text =
+      testing::captured_output([&](std::FILE* out) { error = write_ppm(out, image); });
   EXPECT_FALSE(error);
   EXPECT_EQ(text, "P3\n3 2\n255\n0 0 0\n255 255 255\n1 2 3\n1 2 3\n10 100 200\n0 0 0\n");
 }
@@ -152,11 +153,13 @@ TEST(WritePpm, RefusesWhatIsNotAnImageBeforeWriting) {
       {1 << 30, 1 << 30, std::vector<std::uint8_t>(12)},  // the product overflows 32 bits
   };
   for (const Image& image : refused) {
-    const std::string text = testing::captured_output(
-        [&](std::FILE* out) { EXPECT_THROW(static_cast<void>(write_ppm(out, image)), std::invalid_argument); });
+    const std::string text = testing::captured_output([&](std::FILE* out) {
+      EXPECT_THROW(static_cast<void>(write_ppm(out, image)), std::invalid_argument);
+    });
     EXPECT_EQ(text, "") << image.width << " x " << image.height;
   }
-  EXPECT_THROW(static_cast<void>(write_ppm(nullptr, Image{1, 1, {0, 0, 0}})), std::invalid_argument);
+  EXPECT_THROW(static_cast<void>(write_ppm(nullptr, Image{1, 1, {0, 0, 0}})),
+               std::invalid_argument);
 }
 
 // Calls from many threads at once, each with its own source and stream,
@@ -164,10 +167,12 @@ TEST(WritePpm, RefusesWhatIsNotAnImageBeforeWriting) {
 TEST(LibraryManners, ThreadsAtOnceGiveTheSameImages) {
   constexpr int kThreads = 8;
   std::vector<std::string> expected, got(kThreads);
-  for (int i = 0; i < kThreads; ++i) expected.push_back(testing::capture_run(seeded_source(100 + i)).image);
+  for (int i = 0; i < kThreads; ++i)
+    expected.push_back(testing::capture_run(seeded_source(100 + i)).image);
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {
-    threads.emplace_back([i, &got] { got[i] = testing::capture_run(seeded_source(100 + i)).image; });
+    threads.emplace_back(
+        [i, &got] { got[i] = testing::capture_run(seeded_source(100 + i)).image; });
   }
   for (std::thread& t : threads) t.join();
   for (int i = 0; i < kThreads; ++i) EXPECT_TRUE(same_text(got[i], expected[i])) << "thread " << i;

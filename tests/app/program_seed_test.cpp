@@ -23,9 +23,7 @@ TEST(ProgramSeed, DiffersWithTheClockAndPidHeldAndNoEntropy) {
   EXPECT_EQ(std::adjacent_find(seeds.begin(), seeds.end()), seeds.end());
 }
 
-TEST(ProgramSeed, SystemReadersGiveDistinctSeeds) {
-  EXPECT_NE(program_seed(), program_seed());
-}
+TEST(ProgramSeed, SystemReadersGiveDistinctSeeds) { EXPECT_NE(program_seed(), program_seed()); }
 
 }  // namespace
 }  // namespace bloomtile

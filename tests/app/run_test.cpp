@@ -159,8 +159,9 @@ TEST(Run, RefusesANullStreamAndAnEmptySourceBeforeDrawing) {
   };
   EXPECT_THROW(static_cast<void>(run(nullptr, counted)), std::invalid_argument);
   EXPECT_EQ(draws, 0);
-  const std::string written = testing::captured_output(
-      [](std::FILE* out) { EXPECT_THROW(static_cast<void>(run(out, RandomSource{})), std::invalid_argument); });
+  const std::string written = testing::captured_output([](std::FILE* out) {
+    EXPECT_THROW(static_cast<void>(run(out, RandomSource{})), std::invalid_argument);
+  });
   EXPECT_EQ(written, "");
   EXPECT_THROW(render(RandomSource{}), std::invalid_argument);
 }

@@ -1,7 +1,6 @@
 #include "core/canvas.hpp"
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,7 +86,7 @@ TEST(PageBuffer, FallsBackToOrdinaryPagesAndReportsNoMemory) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     const std::size_t bytes = Canvas::kBytes + (std::size_t{64} << 10);  // 1.5 MiB
-    const rlim_t room = mapped + bytes + (std::size_t{1} << 20);         // 4 MiB would be needed aligned
+    const rlim_t room = mapped + bytes + (std::size_t{1} << 20);  // 4 MiB would be needed aligned
     const rlimit limit{room, room};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
     const PageBuffer ordinary(bytes, std::nothrow);

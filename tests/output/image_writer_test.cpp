@@ -1,7 +1,7 @@
 #include "output/image_writer.hpp"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/time.h>
@@ -126,12 +126,12 @@ TEST_P(FailsForGood, ExactlyThePrefixAndTheReason) {
   EXPECT_TRUE(same_text(stream.received(), expected.substr(0, fail_at)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sinks, FailsForGood,
-    ::testing::Values(PrefixCase{"AtTheFirstByte", {.fail_at = 0}},
-                      PrefixCase{"MidChunk", {.fail_at = 100'003}},
-                      PrefixCase{"AtTheLastByte", {.fail_at = 15 + 90000 * 12 - 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sinks, FailsForGood,
+                         ::testing::Values(PrefixCase{"AtTheFirstByte", {.fail_at = 0}},
+                                           PrefixCase{"MidChunk", {.fail_at = 100'003}},
+                                           PrefixCase{"AtTheLastByte",
+                                                      {.fail_at = 15 + 90000 * 12 - 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Every buffering a stream without a file descriptor can have, and a write
 // that fails (EIO or EINTR, returning 0 or the forbidden -1) or takes half,
@@ -180,8 +180,8 @@ std::vector<StreamCase> stream_cases() {
   for (const auto& b : bufferings) {
     for (const auto& f : faults) {
       for (const auto& w : places) {
-        cases.push_back({std::string(b.name) + f.name + w.name, b.buffering, b.size,
-                         f.fail_errno, f.minus_one, w.where});
+        cases.push_back({std::string(b.name) + f.name + w.name, b.buffering, b.size, f.fail_errno,
+                         f.minus_one, w.where});
       }
     }
   }
@@ -201,7 +201,9 @@ TEST_P(StreamFaults, SuccessOnlyWithEveryByte) {
   ASSERT_GE(calls, 1);
 
   testing::Faults faults;
-  faults.fail_call = c.where == Where::kFirst ? 1 : c.where == Where::kMiddle ? (calls + 1) / 2 : calls;
+  faults.fail_call = c.where == Where::kFirst    ? 1
+                     : c.where == Where::kMiddle ? (calls + 1) / 2
+                                                 : calls;
   faults.fail_errno = c.fail_errno;
   faults.fail_returns_minus_one = c.minus_one;
   // After a -1, glibc's count is off by SIZE_MAX: it goes on reading past
@@ -242,7 +244,8 @@ TEST(WriteImage, CallersBufferedBytesComeFirst) {
   std::rewind(file);
   std::string text;
   char chunk[65536];
-  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+    text.append(chunk, got);
   std::fclose(file);
   EXPECT_TRUE(same_text(text, "the caller's own line\n" + written(Canvas{})));
 }
@@ -260,7 +263,8 @@ TEST(WriteImage, InterruptedFlushOfTheCallersBytesIsNeverSilent) {
   fcntl(ends[1], F_SETFL, flags | O_NONBLOCK);
   const std::string filler(4096, 'f');
   std::size_t filled = 0;
-  for (ssize_t n; (n = ::write(ends[1], filler.data(), filler.size())) > 0;) filled += static_cast<std::size_t>(n);
+  for (ssize_t n; (n = ::write(ends[1], filler.data(), filler.size())) > 0;)
+    filled += static_cast<std::size_t>(n);
   fcntl(ends[1], F_SETFL, flags);
 
   sigset_t alarm_only;
@@ -271,7 +275,8 @@ TEST(WriteImage, InterruptedFlushOfTheCallersBytesIsNeverSilent) {
     pthread_sigmask(SIG_BLOCK, &alarm_only, nullptr);  // the writer takes the signal
     usleep(200'000);
     char chunk[65536];
-    for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;) received.append(chunk, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;)
+      received.append(chunk, static_cast<std::size_t>(got));
   });
   struct sigaction action {};
   action.sa_handler = [](int) {};
@@ -292,7 +297,8 @@ TEST(WriteImage, InterruptedFlushOfTheCallersBytesIsNeverSilent) {
   if (error) {
     EXPECT_EQ(error, std::error_code(EINTR, std::generic_category()));
   } else {
-    EXPECT_TRUE(same_text(received, std::string(filled, 'f') + "the caller's own line\n" + written(Canvas{})));
+    EXPECT_TRUE(same_text(
+        received, std::string(filled, 'f') + "the caller's own line\n" + written(Canvas{})));
   }
 }
 
@@ -311,7 +317,8 @@ TEST(WriteImage, FmemopenNeedsOneByteMoreThanTheImage) {
     const std::string got(memory.data(), expected.size());
     if (extra == 0) {
       EXPECT_EQ(got.back(), '\0');
-      EXPECT_TRUE(same_text(got.substr(0, got.size() - 1), expected.substr(0, expected.size() - 1)));
+      EXPECT_TRUE(
+          same_text(got.substr(0, got.size() - 1), expected.substr(0, expected.size() - 1)));
     } else {
       EXPECT_TRUE(same_text(got, expected));
     }

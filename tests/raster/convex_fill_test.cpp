@@ -27,16 +27,16 @@ TEST_P(ConstructedOutlines, FillExactlyAsTheStraightforwardFill) {
   EXPECT_TRUE(testing::same_fill(GetParam().outlines()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Margins, ConstructedOutlines,
-    ::testing::Values(
-        // The margin itself: thresholds within a fraction of an ulp of a
-        // candidate, settled by the tables and searched stepwise.
-        ConstructedCase{"ThresholdsBesideCandidates", &testing::near_candidate_outlines},
-        // Far to the left, exactly 0.5 wide, the last tabled interval, level
-        // edges on whole scanlines.
-        ConstructedCase{"Boundaries", &testing::boundary_outlines}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Margins, ConstructedOutlines,
+                         ::testing::Values(
+                             // The margin itself: thresholds within a fraction of an ulp of a
+                             // candidate, settled by the tables and searched stepwise.
+                             ConstructedCase{"ThresholdsBesideCandidates",
+                                             &testing::near_candidate_outlines},
+                             // Far to the left, exactly 0.5 wide, the last tabled interval, level
+                             // edges on whole scanlines.
+                             ConstructedCase{"Boundaries", &testing::boundary_outlines}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A tree whose narrow level is exactly 0.5 wide is not tabled to its full
 // depth: is_narrow splits such an interval once more.
@@ -44,7 +44,8 @@ TEST(CandidateTables, FullDepthOnlyBelowHalfASample) {
   const struct {
     double xlo, xhi;
     bool full;
-  } cases[] = {{0.0, 200.0, true}, {100.25, 356.25, false}, {0.0, 255.5, true}, {0.0, 1000.0, false}};
+  } cases[] = {
+      {0.0, 200.0, true}, {100.25, 356.25, false}, {0.0, 255.5, true}, {0.0, 1000.0, false}};
   for (const auto& c : cases) {
     CandidateTables tables;
     tables.build(c.xlo, (c.xlo + c.xhi) / 2.0, c.xhi);
@@ -67,7 +68,8 @@ TEST(ConvexChains, CertifiesOnlyCertainlyConvexOutlines) {
       {"two vertices", {{0, 0}, {0, 10}}, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(convex_chains(c.outline, outline_extent(c.outline)).has_value(), c.certified) << c.name;
+    EXPECT_EQ(convex_chains(c.outline, outline_extent(c.outline)).has_value(), c.certified)
+        << c.name;
   }
 }
 

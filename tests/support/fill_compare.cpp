@@ -28,7 +28,8 @@ namespace bloomtile::testing {
       const int row = wrap_index(static_cast<double>(extent.first + r));
       for (int c = 0; c < columns; ++c) {
         const int column = columns == kCanvasSize ? c : wrap_index(extent.xlo - 1.0 + c);
-        const Color expected = plain[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+        const Color expected =
+            plain[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
         const bool fast_differs = fast.sample(row, column) != expected;
         if (!fast_differs && exact.sample(row, column) == expected) continue;
         const Color got = fast_differs ? fast.sample(row, column) : exact.sample(row, column);

@@ -186,8 +186,8 @@ std::vector<Outline> near_candidate_outlines() {
         const double bottom = 2.0 * c - w;
         const double ulp = std::nextafter(bottom, 2.0 * bottom) - bottom;
         for (int k = -24; k <= 24; ++k) {
-          const Outline outline = counter_clockwise(
-              {{0.0, 0.0}, {w, 0.0}, {bottom + k * ulp / 16.0, h}, {0.0, h}});
+          const Outline outline =
+              counter_clockwise({{0.0, 0.0}, {w, 0.0}, {bottom + k * ulp / 16.0, h}, {0.0, h}});
           outlines.push_back(outline);
           outlines.push_back(mirrored(outline, w / 2.0));  // the left end's tree
         }
@@ -233,18 +233,22 @@ std::vector<Outline> boundary_outlines() {
   // exactly 0.5, which is_narrow still splits, so the tables are not at
   // full depth. The grid starts at .25, and the slanted edge crosses
   // scanlines between it and the next level's candidates.
-  outlines.push_back(counter_clockwise({{100.25, 10.0}, {356.25, 10.0}, {246.25, 110.0}, {100.25, 110.0}}));
+  outlines.push_back(
+      counter_clockwise({{100.25, 10.0}, {356.25, 10.0}, {246.25, 110.0}, {100.25, 110.0}}));
   outlines.push_back(mirrored(outlines.back(), 228.25));
   // Half-width 100: 256 tabled intervals, the most there are, with the
   // extreme vertices on whole scanlines, where an estimate lands on the
   // tree's outer end and looks up the last interval.
   outlines.push_back(counter_clockwise({{100.0, 0.0}, {200.0, 50.0}, {100.0, 100.0}, {0.0, 50.0}}));
-  outlines.push_back(counter_clockwise({{300.0, 200.0}, {427.5, 264.0}, {300.0, 328.0}, {172.5, 264.0}}));
+  outlines.push_back(
+      counter_clockwise({{300.0, 200.0}, {427.5, 264.0}, {300.0, 328.0}, {172.5, 264.0}}));
   // Level tops and bottoms on whole scanlines and just beside them, where
   // the scanlines beyond the height meet the within-height check.
   for (const double top : {20.0, 20.0 + 0x1.0p-40, 20.0 - 0x1.0p-40}) {
-    outlines.push_back(counter_clockwise({{50.0, top}, {170.0, top}, {190.0, top + 40.0}, {30.0, top + 40.0}}));
-    outlines.push_back(counter_clockwise({{60.0, top}, {180.0, top + 30.0}, {160.0, top + 61.0}, {40.0, top + 61.0}}));
+    outlines.push_back(
+        counter_clockwise({{50.0, top}, {170.0, top}, {190.0, top + 40.0}, {30.0, top + 40.0}}));
+    outlines.push_back(counter_clockwise(
+        {{60.0, top}, {180.0, top + 30.0}, {160.0, top + 61.0}, {40.0, top + 61.0}}));
   }
   return outlines;
 }

@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "--seed") == 0) {
     std::uint64_t seed = 0;
     if (argc != 3 || !parse_seed(argv[2], seed)) return usage();
-    return finish(bloomtile::write_ppm(
-        stdout, bloomtile::render_with(bloomtile::seeded_source(seed), path)));
+    return finish(
+        bloomtile::write_ppm(stdout, bloomtile::render_with(bloomtile::seeded_source(seed), path)));
   }
   std::vector<double> draws;
   for (int i = 1; i < argc; ++i) {
