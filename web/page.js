@@ -12,6 +12,16 @@ const buttons = ['download', 'copy-css'].map((id) => document.getElementById(id)
 
 let current = null; // { seed, dataUrl }
 
+// The fragment as a person typed it; as it stands where it is not valid
+// percent-encoding.
+function readable(hash) {
+  try {
+    return decodeURIComponent(hash);
+  } catch {
+    return hash;
+  }
+}
+
 // The seed in `hash`, a BigInt; null for no fragment at all; an Error for
 // one that is not a decimal integer from 0 to 2^64 - 1.
 function seedFromHash(hash) {
@@ -21,7 +31,7 @@ function seedFromHash(hash) {
     const seed = BigInt(match[1]);
     if (seed < 1n << 64n) return seed;
   }
-  return new Error(`The address ends in “${decodeURIComponent(hash).slice(0, 60)}”, which is not a seed. ` +
+  return new Error(`The address ends in “${readable(hash).slice(0, 60)}”, which is not a seed. ` +
                    'A seed is #seed= and a whole number from 0 to 18446744073709551615.');
 }
 

@@ -117,7 +117,8 @@ try {
   check(labelled, 'a control without a label');
 
   // A fragment that is not a seed: a message in the page, not a blank one.
-  for (const fragment of ['seed=abc', 'seed=18446744073709551616', 'seed=-1', 'seed=1.5', 'colour=red']) {
+  for (const fragment of ['seed=abc', 'seed=18446744073709551616', 'seed=-1', 'seed=1.5', 'colour=red',
+                          'seed=%E0%A4%A']) {
     await page.goto('about:blank');
     await page.goto(`${server.url}#${fragment}`);
     await page.waitForFunction(() => document.body.dataset.ready === 'true');
