@@ -59,9 +59,9 @@
 // What tests can and cannot pin (tests/raster/convex_fill_test.cpp):
 // outlines whose thresholds fall within a fraction of an ulp of a
 // bisection candidate fail with the margin at zero, or with no margin on
-// the outside of the left end's estimate in find_interior_from (a case of
-// the right end's was not found: its estimates came out on the inside of
-// the candidates tried); others fail with
+// the outside of either end's estimate in find_interior_from (where a long
+// edge's estimate, formed with a large cancellation, lies just beyond a
+// candidate that is exactly inside); others fail with
 // tables taken as full at intervals exactly 0.5 wide, with a look-up past
 // the last tabled interval (under the sanitizers), and with the columns of
 // outlines far to the left wrapped by one period only. Within the height,

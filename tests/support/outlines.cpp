@@ -218,6 +218,29 @@ std::vector<Outline> near_candidate_outlines() {
         counter_clockwise({{right, c.top}, {left, bottom}, {right, std::max(bottom, 100.0)}});
     outlines.push_back(triangle);
   }
+  // The right end's mirror case, over (100, 20000): the search asks the
+  // centre 10050 (outside, run to the left), then 5075, where each
+  // triangle's long right edge crosses its scanline within an ulp, exactly
+  // inside, while the estimate (a.x = 20000, q near -14925) lies just short
+  // of it. Found inside, the right end is 5075; taken for outside, the
+  // interior point is 2587.5 and the right end 5074.92, column 5074. (Some
+  // bottoms are moved by a few ulps from the solved value; `steps` says how
+  // many, and which way.)
+  const struct {
+    double top, scanline;
+    int steps;
+  } right_crossings[] = {{-904.70469239970964, -751, 0},  {-861.84777638393621, -654, -1},
+                         {-403.11038531843769, -285, 2},  {-857.25184641298199, -714, 3},
+                         {-439.15694755946276, -404, 0},  {-581.69856810472947, -469, 3},
+                         {-833.17894768426834, -621, 2},  {-906.10411527856229, -793, 0},
+                         {-667.88216992441858, -583, -1}, {-999.11484471304959, -813, 0}};
+  for (const auto& c : right_crossings) {
+    const double left = 100.0, right = 20000.0, at = 5075.0;
+    double bottom = c.top + (c.scanline - c.top) * (right - left) / (at - left);
+    for (int i = 0; i < std::abs(c.steps); ++i)
+      bottom = std::nextafter(bottom, c.steps > 0 ? 1e9 : -1e9);
+    outlines.push_back(counter_clockwise({{left, c.top}, {right, bottom}, {left, bottom}}));
+  }
   return outlines;
 }
 
