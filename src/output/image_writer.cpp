@@ -98,7 +98,6 @@ std::string ppm_header(int width, int height) {
 
 std::error_code write_image(std::FILE* out, const Canvas& canvas, std::span<std::uint8_t> buffer) {
   if (buffer.size() < kWriteChunk) throw std::invalid_argument("write_image: buffer too small");
-  const BlockedWriteSignals blocked;
   StreamSink sink(out);
   TextSink text(canvas, sink, reinterpret_cast<char*>(buffer.data()));
   text.header(ppm_header(kOutputSize, kOutputSize));
@@ -121,7 +120,6 @@ std::error_code write_ppm(std::FILE* out, const Image& image) {
   std::vector<char> buffer(std::max(kWriteChunk, header.size() + 16));
   char* const begin = buffer.data();
   char* const limit = begin + buffer.size() - 16;
-  const BlockedWriteSignals blocked;
   StreamSink sink(out);
   std::memcpy(begin, header.data(), header.size());
   char* p = begin + header.size();

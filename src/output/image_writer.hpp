@@ -16,8 +16,8 @@ inline constexpr std::size_t kWriteChunk = std::size_t{64} << 10;
 // header "P3\n300 300\n255\n", then one line "r g b\n" per pixel in
 // row-major order, in plain decimal. Nothing follows the last newline.
 // `buffer` (at least kWriteChunk bytes) holds each chunk of text before it
-// is written. The bytes go out through a StreamSink, with SIGPIPE and
-// SIGXFSZ blocked meanwhile; returns the sink's first failure, or an empty
+// is written. The bytes go out through a StreamSink (SIGPIPE and SIGXFSZ
+// blocked meanwhile); returns the sink's first failure, or an empty
 // error code once every byte was accepted. write_ppm() writes an Image the
 // same way.
 std::error_code write_image(std::FILE* out, const Canvas& canvas, std::span<std::uint8_t> buffer);

@@ -30,7 +30,8 @@ class BlockedWriteSignals {
 #endif
 };
 
-// Passes bytes on to a caller's stream, keeping the first failure.
+// Passes bytes on to a caller's stream, keeping the first failure. For as
+// long as it lives, SIGPIPE and SIGXFSZ are blocked (BlockedWriteSignals).
 //
 // A stream with a file descriptor: its own buffer (the caller's bytes) is
 // flushed first, then the bytes go to the descriptor with write(2); writes
@@ -51,6 +52,9 @@ class StreamSink {
  private:
   void write_to_descriptor(const char* data, std::size_t size);
 
+  // First, so that the signals are blocked before the caller's bytes are
+  // flushed and unblocked only after the last write.
+  BlockedWriteSignals blocked_;
   std::FILE* out_;
   int fd_;
   std::error_code error_;
