@@ -1,7 +1,6 @@
 #include "app/run.hpp"
 
 #include <bloomtile/bloomtile.hpp>
-#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <span>

@@ -44,8 +44,8 @@ std::optional<ConvexChains> convex_chains(const Outline& outline, const OutlineE
   }
   if (rising_first >= n || falling_last >= n) return std::nullopt;
   chains.chains = ChainLanes(outline, rising_first, rising_count, falling_last, falling_count);
-  const double largest_x = std::max(std::abs(extent.xlo), std::abs(extent.xhi));
-  chains.margin = kRelativeMargin * (1.0 + 4.0 * largest_x);
+  chains.largest_x = std::max(std::abs(extent.xlo), std::abs(extent.xhi));
+  chains.margin = kRelativeMargin * (1.0 + 4.0 * chains.largest_x);
   return chains;
 }
 

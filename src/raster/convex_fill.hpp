@@ -184,14 +184,13 @@ struct LevelEdge {
   }
 };
 
-// The two chains and level edges of an outline that is, for certain,
-// strictly convex and counter-clockwise as displayed, with coordinates the
-// estimates serve; or nothing.
+// What the fast fill knows of a certified outline.
 struct ConvexChains {
   ChainLanes chains;
   LevelEdge level[2];
   int level_count = 0;
-  double margin = 0.0;  // kRelativeMargin * (1 + 4E), E the largest |x|
+  double largest_x = 0.0;  // E, the largest |x| of the outline
+  double margin = 0.0;     // kRelativeMargin * (1 + 4E)
 };
 
 // The outline's two chains and level edges, if it is, for certain, strictly
@@ -300,8 +299,7 @@ class ConvexFill {
         centre_(midpoint(extent.xlo, extent.xhi)),
         // Strictly within the outline's height the spanning edges' offsets
         // are at most 2E (see the derivation above): 2.5E in the margin.
-        height_margin_(chains.margin + 2.0 * kRelativeMargin * 2.5 *
-                                           std::max(std::abs(extent.xlo), std::abs(extent.xhi))),
+        height_margin_(chains.margin + 2.0 * kRelativeMargin * 2.5 * chains.largest_x),
         // Outlines near the canvas wrap their columns by at most one period.
         near_canvas_(extent.xlo > -kCanvasSize && extent.xhi < 2.0 * kCanvasSize) {}
 
@@ -312,7 +310,7 @@ class ConvexFill {
   // loop whose scanlines the processor overlaps, and the walks' and writes'
   // unpredictable branches stay out of the searches.
   void fill() {
-    build_tables();
+    tables_.build(extent_.xlo, centre_, extent_.xhi);
     Lanes offsets[kStretch], estimates[kStretch];
     int columns[kStretch][2];
     bool settled[kStretch];
@@ -341,6 +339,7 @@ class ConvexFill {
     }
   }
 
+ private:
   // Whether the tables alone settle the run of a scanline strictly within
   // the outline's height (where the height's margin holds, and no level
   // edge rejects a scanline but at its own height), and its columns: the
@@ -360,10 +359,6 @@ class ConvexFill {
     return (ok[0] & ok[1]) != 0 && y > extent_.ylo && y < extent_.yhi && levels_accept(y);
   }
 
-  const CandidateTables& tables() const { return tables_; }
-  void build_tables() { tables_.build(extent_.xlo, centre_, extent_.xhi); }
-
- private:
   // Any scanline, step by step.
   void scanline(double y, Lanes q, Lanes estimate) {
     const Lanes centre{-centre_, centre_};
