@@ -42,9 +42,9 @@ ssize_t FaultyStream::write(void* cookie, const char* data, std::size_t size) {
   auto& self = *static_cast<FaultyStream*>(cookie);
   ++self.calls_;
   const ssize_t failed = self.faults_.fail_returns_minus_one ? -1 : 0;
-  const bool failing = self.calls_ == self.faults_.fail_call ||
-                       (self.faults_.fail_for_good && self.faults_.fail_call > 0 &&
-                        self.calls_ > self.faults_.fail_call);
+  const Faults& f = self.faults_;
+  const bool failing = f.fail_call > 0 &&
+                       (f.fail_for_good ? self.calls_ >= f.fail_call : self.calls_ == f.fail_call);
   if (failing) {
     if (self.faults_.fail_errno != 0) {
       errno = self.faults_.fail_errno;
@@ -52,19 +52,13 @@ ssize_t FaultyStream::write(void* cookie, const char* data, std::size_t size) {
     }
     size = std::max<std::size_t>(1, size / 2);
   }
-  if (self.faults_.interrupt_every > 0 && self.calls_ % self.faults_.interrupt_every == 0) {
-    errno = EINTR;
-    return failed;
-  }
-  std::size_t take = size;
-  if (self.faults_.short_count > 0) take = std::min(take, self.faults_.short_count);
   const std::size_t room =
       self.faults_.fail_at - std::min(self.faults_.fail_at, self.received_.size());
   if (room == 0) {
     errno = EIO;
     return failed;
   }
-  take = std::min(take, room);
+  const std::size_t take = std::min(size, room);
   self.received_.append(data, take);
   return static_cast<ssize_t>(take);
 }

@@ -11,8 +11,6 @@ namespace bloomtile::testing {
 // How the sink behind a FaultyStream misbehaves. Calls of its write
 // function are counted from 1.
 struct Faults {
-  std::size_t short_count = 0;  // the most bytes one write takes; 0 for no limit
-  int interrupt_every = 0;      // every n-th write takes nothing and fails with EINTR
   std::size_t fail_at = std::numeric_limits<std::size_t>::max();  // then EIO for good
   // One chosen write: it fails with `fail_errno` and takes nothing, or with
   // `fail_errno` 0, takes only half of what it is given.
