@@ -11,7 +11,6 @@
 import createCore from './bloomtile-core.mjs';
 
 export const SIZE = 300;
-export const DRAW_COUNT = 100;
 
 async function loadCore() {
   // Built for the web, whose loader fetches the .wasm; Node cannot fetch a
@@ -25,6 +24,7 @@ async function loadCore() {
 }
 
 const core = await loadCore();
+export const DRAW_COUNT = core._bt_draw_count();
 const imageBytes = core._bt_image_size();
 const output = core._malloc(imageBytes);
 const drawsIn = core._malloc(8 * DRAW_COUNT);
