@@ -38,29 +38,146 @@ std::optional<ConvexChains> convex_chains(const Outline& outline, const OutlineE
     } else {
       if (chains.level_count == 2) return std::nullopt;
       chains.level[chains.level_count++] = {v[i].y, f.x, i + 1 == n};
+      chains.closing_level = chains.closing_level || i + 1 == n;
     }
     if (f.y != 0.0 && std::abs(f.y) < kSmallestSlope) return std::nullopt;
     e = f;
   }
   if (rising_first >= n || falling_last >= n) return std::nullopt;
-  chains.chains = ChainLanes(outline, rising_first, rising_count, falling_last, falling_count);
-  chains.largest_x = std::max(std::abs(extent.xlo), std::abs(extent.xhi));
-  chains.margin = kRelativeMargin * (1.0 + 4.0 * chains.largest_x);
+  chains.rising = Chain(outline, rising_first, rising_count, true);
+  chains.falling = Chain(outline, falling_last, falling_count, false);
   return chains;
 }
 
-LaneMask search_ends(RunSearch& s, Lanes tree_inner, Lanes tree_outer) {
-  for (;;) {
-    const LaneMask open = !(s.outer - s.inner < 0.5);  // not is_narrow
-    if (!(open[0] | open[1])) break;
-    const Lanes mid = (s.inner + s.outer) / 2.0;
-    const LaneMask in = mid <= s.estimate;
-    s.inner = (open & in) ? mid : s.inner;
-    s.outer = (open & ~in) ? mid : s.outer;
+bool CandidateTables::build(double xlo, double centre, double xhi) {
+  const Pair lo{xlo, centre}, hi{centre, xhi};
+  const Pair width = hi - lo;
+  const double hair = kLevelHair * (1.0 + std::max(std::abs(xlo), std::abs(xhi)));
+  int levels = 0;
+  for (Pair w = width;; w /= 2.0, ++levels) {
+    if (std::abs(w[0] - 0.5) <= hair || std::abs(w[1] - 0.5) <= hair) return false;
+    const bool narrow = w[0] < 0.5;
+    if (narrow != (w[1] < 0.5)) return false;  // (only within a hair of 0.5)
+    if (narrow) break;
+    if (levels == kMostLevels) return false;
   }
-  return ((s.inner == tree_inner) | (s.estimate - s.inner > s.margin)) &
-         ((s.outer == tree_outer) | (s.outer - s.estimate > s.margin));
+  const int n = 1 << levels;
+  entries_[0] = lo;
+  entries_[n] = hi;
+  for (int step = n; step > 1; step /= 2) {
+    for (int i = 0; i < n; i += step) {
+      entries_[i + step / 2] = (entries_[i] + entries_[i + step]) / 2.0;  // midpoints
+    }
+  }
+  scale_ = n / width;
+  last_ = n - 1;
+  return true;
 }
+
+namespace {
+
+// The scanlines of an outline certified convex.
+class ConvexFill {
+ public:
+  ConvexFill(ConvexChains& chains, const Outline& outline, const OutlineExtent& extent,
+             Canvas& canvas, std::uint8_t ink)
+      : chains_(chains),
+        outline_(outline),
+        extent_(extent),
+        canvas_(canvas),
+        ink_(ink),
+        centre_(midpoint(extent.xlo, extent.xhi)),
+        width_term_(1.0 + (extent.xhi - extent.xlo)),
+        // Outlines near the canvas wrap their columns by at most one period.
+        near_canvas_(extent.xlo > -kCanvasSize && extent.xhi < 2.0 * kCanvasSize) {}
+
+  void fill() {
+    // The scanlines the tables may settle: strictly within the height, where
+    // every offset is at most W, and where a level edge (which lies at the
+    // top or the bottom of a convex outline) accepts every scanline: its
+    // level (y - a.y) * dx has the sign of the exact product or is -0,
+    // which a consecutive edge accepts too.
+    std::int64_t table_first = extent_.last + 1, table_last = extent_.last;
+    if (!chains_.closing_level && tables_.build(extent_.xlo, centre_, extent_.xhi)) {
+      table_first = extent_.first;
+      while (!(static_cast<double>(table_first) > extent_.ylo)) ++table_first;
+      while (!(static_cast<double>(table_last) < extent_.yhi)) --table_last;
+    }
+    int row = wrap_index(static_cast<double>(extent_.first));
+    for (std::int64_t r = extent_.first; r <= extent_.last; ++r) {
+      const double y = static_cast<double>(r);
+      double left_q, right_q;
+      const double left_t = chains_.rising.advance_to(y, left_q);
+      const double right_t = chains_.falling.advance_to(y, right_q);
+      int left, right;
+      if (r >= table_first && r <= table_last && settle(left_t, right_t, left, right)) {
+        write_row(row, left, right);
+      } else {
+        scanline(y, row, left_t, left_q, right_t, right_q);
+      }
+      // Scanline numbers are whole, so their rows follow one another.
+      row = row + 1 == kCanvasSize ? 0 : row + 1;
+    }
+  }
+
+ private:
+  // Both ends from the tables, if the run certainly holds the centre and
+  // neither estimate lies within the margin of its interval's ends; then
+  // the columns of the candidates the bisections end on.
+  bool settle(double left_t, double right_t, int& left, int& right) const {
+    int j, k;
+    if (!tables_.settle(0, left_t, kMarginFactor * (width_term_ + std::abs(left_t)), j) ||
+        !tables_.settle(1, right_t, kMarginFactor * (width_term_ + std::abs(right_t)), k)) {
+      return false;
+    }
+    left = to_column(tables_.candidate(0, j + 1));
+    right = to_column(tables_.candidate(1, k));
+    return true;
+  }
+
+  // Any scanline: the searches as the exact fill makes them, each answer
+  // taken from the estimates where they are certain, from is_inside's own
+  // edges (run_side) where they are not.
+  void scanline(double y, int row, double left_t, double left_q, double right_t, double right_q) {
+    for (int k = 0; k < chains_.level_count; ++k) {
+      if (!chains_.level[k].accepts(y)) return;
+    }
+    const double left_margin = kMarginFactor * (width_term_ + std::abs(left_t) + std::abs(left_q));
+    const double right_margin =
+        kMarginFactor * (width_term_ + std::abs(right_t) + std::abs(right_q));
+    const std::optional<RunEnds> run = find_run(extent_.xlo, extent_.xhi, [&](double x) {
+      if (x < left_t - left_margin) return RunSide::kRunRight;
+      if (x > right_t + right_margin) return RunSide::kRunLeft;
+      if (x > left_t + left_margin && x < right_t - right_margin) return RunSide::kInside;
+      return run_side(outline_, {x, y});
+    });
+    if (run) write_row(row, to_column(run->left), to_column(run->right));
+  }
+
+  int to_column(double x) const {
+    if (!near_canvas_) return wrap_index(x);
+    const int t = static_cast<int>(x);
+    return t < 0 ? t + kCanvasSize : t >= kCanvasSize ? t - kCanvasSize : t;
+  }
+
+  void write_row(int row, int left, int right) {
+    write_run_columns(row, left, right, [this](int r, int first, int end) {
+      canvas_.write_run(r, first, end, ink_);
+    });
+  }
+
+  ConvexChains& chains_;
+  const Outline& outline_;
+  const OutlineExtent& extent_;
+  Canvas& canvas_;
+  const std::uint8_t ink_;
+  const double centre_;
+  const double width_term_;  // 1 + W
+  const bool near_canvas_;
+  CandidateTables tables_;
+};
+
+}  // namespace
 
 bool fill_convex(Canvas& canvas, const Outline& outline, const OutlineExtent& extent,
                  std::uint8_t ink) {

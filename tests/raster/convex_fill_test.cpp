@@ -48,8 +48,8 @@ TEST(CandidateTables, FullDepthOnlyBelowHalfASample) {
       {0.0, 200.0, true}, {100.25, 356.25, false}, {0.0, 255.5, true}, {0.0, 1000.0, false}};
   for (const auto& c : cases) {
     CandidateTables tables;
-    tables.build(c.xlo, (c.xlo + c.xhi) / 2.0, c.xhi);
-    EXPECT_EQ(tables.full(), c.full) << c.xlo << " to " << c.xhi;
+    EXPECT_EQ(tables.build(c.xlo, (c.xlo + c.xhi) / 2.0, c.xhi), c.full)
+        << c.xlo << " to " << c.xhi;
   }
 }
 
@@ -73,18 +73,22 @@ TEST(ConvexChains, CertifiesOnlyCertainlyConvexOutlines) {
   }
 }
 
-// The chains' estimates on a scanline are where the spanning edges cross it.
-TEST(ChainLanes, EstimatesTheSpanningEdgesCrossings) {
+// The chains' estimates on a scanline are where the spanning edges cross it,
+// with the offsets from the edges' start vertices.
+TEST(Chain, EstimatesTheSpanningEdgesCrossings) {
   const Outline diamond{{100, 0}, {0, 50}, {100, 100}, {200, 50}};
   std::optional<ConvexChains> chains = convex_chains(diamond, outline_extent(diamond));
   ASSERT_TRUE(chains.has_value());
-  Lanes q, estimate;
-  chains->chains.advance_to(25.0, q, estimate);
-  EXPECT_EQ(-estimate[0], 50.0);  // the left end, negated
-  EXPECT_EQ(estimate[1], 150.0);
-  chains->chains.advance_to(75.0, q, estimate);
-  EXPECT_EQ(-estimate[0], 50.0);
-  EXPECT_EQ(estimate[1], 150.0);
+  const struct {
+    double y, left, left_q, right, right_q;
+  } cases[] = {{25.0, 50.0, -50.0, 150.0, -50.0}, {75.0, 50.0, 50.0, 150.0, 50.0}};
+  for (const auto& c : cases) {
+    double left_q, right_q;
+    EXPECT_EQ(chains->rising.advance_to(c.y, left_q), c.left) << c.y;
+    EXPECT_EQ(left_q, c.left_q) << c.y;
+    EXPECT_EQ(chains->falling.advance_to(c.y, right_q), c.right) << c.y;
+    EXPECT_EQ(right_q, c.right_q) << c.y;
+  }
 }
 
 }  // namespace
