@@ -106,14 +106,13 @@ class ConvexFill {
     int row = wrap_index(static_cast<double>(extent_.first));
     for (std::int64_t r = extent_.first; r <= extent_.last; ++r) {
       const double y = static_cast<double>(r);
-      double left_q, right_q;
-      const double left_t = chains_.rising.advance_to(y, left_q);
-      const double right_t = chains_.falling.advance_to(y, right_q);
+      const double left_t = chains_.rising.advance_to(y);
+      const double right_t = chains_.falling.advance_to(y);
       int left, right;
       if (r >= table_first && r <= table_last && settle(left_t, right_t, left, right)) {
         write_row(row, left, right);
       } else {
-        scanline(y, row, left_t, left_q, right_t, right_q);
+        scanline(y, row, left_t, right_t);
       }
       // Scanline numbers are whole, so their rows follow one another.
       row = row + 1 == kCanvasSize ? 0 : row + 1;
@@ -126,8 +125,8 @@ class ConvexFill {
   // the columns of the candidates the bisections end on.
   bool settle(double left_t, double right_t, int& left, int& right) const {
     int j, k;
-    if (!tables_.settle(0, left_t, kMarginFactor * (width_term_ + std::abs(left_t)), j) ||
-        !tables_.settle(1, right_t, kMarginFactor * (width_term_ + std::abs(right_t)), k)) {
+    if (!tables_.settle(0, left_t, margin(left_t), j) ||
+        !tables_.settle(1, right_t, margin(right_t), k)) {
       return false;
     }
     left = to_column(tables_.candidate(0, j + 1));
@@ -138,13 +137,11 @@ class ConvexFill {
   // Any scanline: the searches as the exact fill makes them, each answer
   // taken from the estimates where they are certain, from is_inside's own
   // edges (run_side) where they are not.
-  void scanline(double y, int row, double left_t, double left_q, double right_t, double right_q) {
+  void scanline(double y, int row, double left_t, double right_t) {
     for (int k = 0; k < chains_.level_count; ++k) {
       if (!chains_.level[k].accepts(y)) return;
     }
-    const double left_margin = kMarginFactor * (width_term_ + std::abs(left_t) + std::abs(left_q));
-    const double right_margin =
-        kMarginFactor * (width_term_ + std::abs(right_t) + std::abs(right_q));
+    const double left_margin = margin(left_t), right_margin = margin(right_t);
     const std::optional<RunEnds> run = find_run(extent_.xlo, extent_.xhi, [&](double x) {
       if (x < left_t - left_margin) return RunSide::kRunRight;
       if (x > right_t + right_margin) return RunSide::kRunLeft;
@@ -153,6 +150,9 @@ class ConvexFill {
     });
     if (run) write_row(row, to_column(run->left), to_column(run->right));
   }
+
+  // Within the margin of estimate t, is_inside's answers may change.
+  double margin(double t) const { return kMarginFactor * (width_term_ + std::abs(t)); }
 
   int to_column(double x) const {
     if (!near_canvas_) return wrap_index(x);

@@ -41,22 +41,28 @@
 //     there its offset Q' is at most the distance between two points of the
 //     extent plus that, so 6u|Q'| <= 6uW (1 + 6u), W the extent's width.
 //  4. So is_inside's run ends within 6u|Q| + 6uW of X, and the estimate
-//     within 12u|Q| + 6uW + u|t| of where the answers change. Strictly
-//     within the outline's height the crossing and a lie in the extent:
-//     |Q| <= W, and the bound is 18uW + u|t|. Beyond the height (on the
-//     scanlines that truncation adds at the top and the bottom) the edges
-//     are extrapolated and q can be far larger than W; there the bound
-//     keeps its term in |q| (|Q| <= |q| (1 + 7u)).
-//  5. Every rounding above is relative; an underflow is not, but with
+//     within 12u|Q| + 6uW + u|t| of where the answers change. Within the
+//     outline's height the crossing and a lie in the extent, so |Q| <= W:
+//     the bound is 18uW + u|t|.
+//  5. Beyond the height (the scanlines that truncation adds at the top and
+//     the bottom) the end edges are extrapolated, and |Q| can exceed W. The
+//     estimates then cross (the outline is convex), so no question is
+//     answered inside for certain, and a question answered outside may be
+//     wrong only next to an extrapolated edge, by less than 12uX (the excess
+//     of 12u|Q| over the margin, |Q| <= |t| + X, X the largest |x|), which is
+//     under 0.25 for |x| < kLargestCoordinate. A run that narrow holds one
+//     bisection candidate at most, so its two ends are the same candidate
+//     and it writes nothing, as it would have on is_inside's own answers.
+//  6. Every rounding above is relative; an underflow is not, but with
 //     |dy| >= kSmallestSlope it moves an answer by less than 2^-75, far
 //     below the margin's absolute term.
-// The margin is kMarginFactor (1 + W + |t|), and (1 + W + |t| + |q|) beyond
-// the tables' scanlines: kMarginFactor is 32u, a factor of more than 1.7
-// over step 4, enough to cover the second-order terms and the margin's own
-// rounding. The tests of tests/raster/convex_fill_test.cpp pin its parts:
-// outlines whose crossings fall within ulps of a bisection candidate fail
-// with the factor at zero, and those with a crossing near x = 0 on a long
-// edge, where |t| is small and the error is that of q, fail with W dropped.
+// The margin is kMarginFactor (1 + W + |t|): kMarginFactor is 32u, a factor
+// of more than 1.7 over step 4, enough to cover the second-order terms and
+// the margin's own rounding. The tests of tests/raster/convex_fill_test.cpp
+// pin its parts: outlines whose crossings fall within ulps of a bisection
+// candidate fail with the factor at zero (in either path, and on the
+// outside of either end), and those whose long edge crosses near x = 0,
+// where |t| is small and the error is that of q, fail with W dropped.
 
 namespace bloomtile::convex {
 
@@ -104,10 +110,10 @@ class Chain {
 
   // Moves down to the edge spanning scanline y (which must not be above the
   // last one asked for; beyond the chain's ends its end edges are
-  // extrapolated) and estimates where its line crosses y, with the offset q
-  // from the edge's start vertex.
-  double advance_to(double y, double& q) {
+  // extrapolated) and estimates where its line crosses y.
+  double advance_to(double y) {
     while (y > bottom_ && remaining_ > 1) step();
+    double q;
     return edge_estimate(ax_, ay_, dx_, inverse_dy_, y, q);
   }
 

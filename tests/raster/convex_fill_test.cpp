@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -73,21 +74,15 @@ TEST(ConvexChains, CertifiesOnlyCertainlyConvexOutlines) {
   }
 }
 
-// The chains' estimates on a scanline are where the spanning edges cross it,
-// with the offsets from the edges' start vertices.
+// The chains' estimates on a scanline are where the spanning edges cross it.
 TEST(Chain, EstimatesTheSpanningEdgesCrossings) {
   const Outline diamond{{100, 0}, {0, 50}, {100, 100}, {200, 50}};
   std::optional<ConvexChains> chains = convex_chains(diamond, outline_extent(diamond));
   ASSERT_TRUE(chains.has_value());
-  const struct {
-    double y, left, left_q, right, right_q;
-  } cases[] = {{25.0, 50.0, -50.0, 150.0, -50.0}, {75.0, 50.0, 50.0, 150.0, 50.0}};
-  for (const auto& c : cases) {
-    double left_q, right_q;
-    EXPECT_EQ(chains->rising.advance_to(c.y, left_q), c.left) << c.y;
-    EXPECT_EQ(left_q, c.left_q) << c.y;
-    EXPECT_EQ(chains->falling.advance_to(c.y, right_q), c.right) << c.y;
-    EXPECT_EQ(right_q, c.right_q) << c.y;
+  for (const double y : {0.0, 25.0, 50.0, 75.0, 100.0}) {
+    const double half_width = 100.0 - std::abs(y - 50.0) * 2.0;
+    EXPECT_EQ(chains->rising.advance_to(y), 100.0 - half_width) << y;
+    EXPECT_EQ(chains->falling.advance_to(y), 100.0 + half_width) << y;
   }
 }
 

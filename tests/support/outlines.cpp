@@ -168,13 +168,14 @@ double narrow_width(double lo, double hi) {
 
 std::vector<Outline> near_candidate_outlines() {
   std::vector<Outline> outlines;
-  // Trapezoids from (0, 0) and (w, 0) at the top, down to (0, h) and
+  // Trapezoids from (0, 0) and (w, 0) at the top, down to (4, h) and
   // (bottom, h): the falling right edge crosses scanline y = h / 2 at
   // (w + bottom) / 2. Moving `bottom` by a sixteenth of its ulp at a time
   // moves the crossing by a fraction of an ulp around a candidate of the
   // right tree (centre, w), so that the estimate and the exact answers
-  // round to different sides of it on some of them. w = 200 gives tables to
-  // full depth (the settle step), w = 1000 tables that stop short (the
+  // round to different sides of it on some of them. The left side slants, so
+  // that its end lies clear of the left tree's candidates: w = 200 gives tables
+  // to full depth (the settle step), w = 1000 tables that stop short (the
   // stepwise search); the heights make 1 / h inexact.
   for (const double w : {200.0, 1000.0}) {
     const double centre = w / 2.0;
@@ -187,10 +188,34 @@ std::vector<Outline> near_candidate_outlines() {
         const double ulp = std::nextafter(bottom, 2.0 * bottom) - bottom;
         for (int k = -24; k <= 24; ++k) {
           const Outline outline =
-              counter_clockwise({{0.0, 0.0}, {w, 0.0}, {bottom + k * ulp / 16.0, h}, {0.0, h}});
+              counter_clockwise({{0.0, 0.0}, {w, 0.0}, {bottom + k * ulp / 16.0, h}, {4.0, h}});
           outlines.push_back(outline);
           outlines.push_back(mirrored(outline, w / 2.0));  // the left end's tree
         }
+      }
+    }
+  }
+  // Long edges crossing near x = 0: the right edge runs from (bottom, h) up
+  // to (100, 0), so its estimate on scanline h / 2 is a.x + q with a.x near
+  // -98 and q near 99, whatever the height. Its error is then a few ulps of q while |t| is below
+  // 3, so only the margin's W term covers it. The extent (-150, 100) tables
+  // the right end's tree from -25 in steps of 125 / 256; candidates 54 and
+  // 56 (1.3671875 and 2.34375) have a whole number just below them, so the
+  // two sides of each give different columns. Stepping the bottom vertex an
+  // ulp at a time moves the crossing by half an ulp of 100. The left side
+  // slants, so that its end lies clear of the left tree's candidates, as
+  // the tables need. Mirrored about x = 0, the same for the left end's tree.
+  for (const double h : {10.0, 12.0, 14.0, 18.0, 20.0, 22.0, 26.0, 28.0, 30.0, 34.0}) {
+    for (const int k : {54, 56}) {
+      const double c = -25.0 + k * (125.0 / 256.0);
+      double bottom = 2.0 * c - 100.0;
+      for (int s = 0; s < 40; ++s) bottom = std::nextafter(bottom, -1e9);
+      for (int s = -40; s <= 40; ++s, bottom = std::nextafter(bottom, 1e9)) {
+        // Started on the slanted left side: a level closing edge would
+        // keep the tables out.
+        const Outline outline{{-146.0, h}, {bottom, h}, {100.0, 0.0}, {-150.0, 0.0}};
+        outlines.push_back(outline);
+        outlines.push_back(mirrored(outline, 0.0));
       }
     }
   }
@@ -259,12 +284,26 @@ std::vector<Outline> boundary_outlines() {
   outlines.push_back(
       counter_clockwise({{100.25, 10.0}, {356.25, 10.0}, {246.25, 110.0}, {100.25, 110.0}}));
   outlines.push_back(mirrored(outlines.back(), 228.25));
+  // Far from the origin, a half-width just below 128: the nominal width of
+  // the eighth level is 0.5 - 7e-15, but its intervals are rounded
+  // midpoints of numbers near 10000, and 255 of the 256 are at least 0.5,
+  // which is_narrow splits once more. Only the hair keeps such tables out.
+  {
+    const double xlo = 10000.3, xhi = 10256.299999999996, centre = (xlo + xhi) / 2.0;
+    outlines.push_back({{centre - 3.0, 0.0}, {xlo, 100.0}, {centre + 5.0, 200.0}, {xhi, 90.0}});
+  }
   // Half-width 100: 256 tabled intervals, the most there are, with the
   // extreme vertices on whole scanlines, where an estimate lands on the
   // tree's outer end and looks up the last interval.
   outlines.push_back(counter_clockwise({{100.0, 0.0}, {200.0, 50.0}, {100.0, 100.0}, {0.0, 50.0}}));
   outlines.push_back(
       counter_clockwise({{300.0, 200.0}, {427.5, 264.0}, {300.0, 328.0}, {172.5, 264.0}}));
+  // A level closing edge at y = -2^-1074, 0.4 wide: on scanline 0 its level
+  // 2^-1074 * -0.4 underflows to -0, which the closing edge rejects, so
+  // the scanline is empty, though it lies within the height and the run
+  // there would hold the centre. The tables' leaves (0.3125 wide) would put
+  // the left end at 109.6875, a column short of the right end's 110.
+  outlines.push_back({{109.65, -0x1.0p-1074}, {30.0, 40.0}, {190.0, 40.0}, {110.05, -0x1.0p-1074}});
   // Level tops and bottoms on whole scanlines and just beside them, where
   // the scanlines beyond the height meet the within-height check.
   for (const double top : {20.0, 20.0 + 0x1.0p-40, 20.0 - 0x1.0p-40}) {
