@@ -42,7 +42,9 @@ class Canvas {
   // Overwrites samples [first, end) of `row` with palette index `ink`;
   // indices are already wrapped.
   void write_run(int row, int first, int end, std::uint8_t ink) {
-    if (first < end) fill_bytes(&samples_.data()[offset(row, first)], end - first, ink);
+    if (first < end) {
+      std::memset(&samples_.data()[offset(row, first)], ink, static_cast<std::size_t>(end - first));
+    }
   }
   void write_run(int row, int first, int end, Color color) {
     write_run(row, first, end, palette_index(color));
@@ -61,33 +63,6 @@ class Canvas {
     return static_cast<std::size_t>(row) * kCanvasSize + static_cast<std::size_t>(column);
   }
   std::uint8_t index(int row, int column) const { return samples_.data()[offset(row, column)]; }
-  // memset, inline: a call would make the fill spill every live
-  // floating-point register, and most runs are a few dozen bytes.
-  static void fill_bytes(std::uint8_t* p, int count, std::uint8_t value) {
-    using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-    const Bytes16 block = Bytes16{} + value;
-    if (count >= 16) {
-      std::uint8_t* const last = p + count - 16;
-      for (; p + 16 < last; p += 32) {
-        std::memcpy(p, &block, 16);
-        std::memcpy(p + 16, &block, 16);
-      }
-      if (p < last) std::memcpy(p, &block, 16);
-      std::memcpy(last, &block, 16);  // overlapping the one before
-      return;
-    }
-    const std::uint64_t word = 0x0101010101010101u * value;
-    if (count >= 8) {
-      std::memcpy(p, &word, 8);
-      std::memcpy(p + count - 8, &word, 8);
-    } else if (count >= 4) {
-      std::memcpy(p, &word, 4);
-      std::memcpy(p + count - 4, &word, 4);
-    } else {
-      for (int i = 0; i < count; ++i) p[i] = value;
-    }
-  }
-
   PageBuffer samples_;
   std::array<Color, kMaxColors> palette_{};
   int palette_size_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace bloomtile::convex {
 
@@ -9,43 +10,62 @@ namespace bloomtile::convex {
 // rounding of its cross product, so the edges' directions turn one way all
 // round, by a whole number of turns; and dy changes sign exactly twice (a
 // computed difference has the sign of the exact one), one rising chain and
-// one falling chain, so that number is one.
-std::optional<ConvexChains> convex_chains(const Outline& outline, const OutlineExtent& extent) {
+// one falling chain, so that number is one. The tests are gathered without
+// branches and judged once, at the end: the pattern's outlines pass them.
+std::optional<ConvexChains> convex_chains(const Outline& outline, OutlineExtent& extent) {
   const std::size_t n = outline.size();
   if (n < 3) return std::nullopt;
-  // The extent ignores NaN; a NaN coordinate fails the turn test below.
+  ConvexChains chains;
+  // value_bounds of the x values and of the y values, side by side. A tie
+  // takes the new value, as there; only a NaN would be taken where
+  // value_bounds skips it, and a NaN fails the turn test.
+  using Pair = double __attribute__((vector_size(16)));
+  Pair lo = Pair{} + std::numeric_limits<double>::infinity(), hi = -lo;
+  bool certain = true;
+  std::size_t rising_end = 0, rising_starts = 0, rising_count = 0;
+  std::size_t falling_end = 0, falling_ends = 0;
+  // Vertex by vertex in list order, with f the edge that ends at vertex i
+  // (from vertex i - 1, modulo n) and e the one before it.
+  const Point* const v = outline.data();
+  Point a = v[n - 1];
+  Point e{a.x - v[n - 2].x, a.y - v[n - 2].y};
+  bool was_up = e.y > 0.0, was_down = e.y < 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point b = v[i];
+    const Pair p{b.x, b.y};
+    hi = hi > p ? hi : p;
+    lo = lo < p ? lo : p;
+    const Point f{b.x - a.x, b.y - a.y};
+    const double left = e.x * f.y, right = e.y * f.x;
+    certain &= left - right < -kCertainTurn * (std::abs(left) + std::abs(right));
+    const bool up = f.y > 0.0, down = f.y < 0.0;
+    rising_count += up;
+    if (up != was_up || down != was_down) {
+      // Where the rising chain starts and the falling one ends, and how often.
+      if (up && !was_up) rising_end = i, ++rising_starts;
+      if (was_down && !down) falling_end = i, ++falling_ends;
+      was_up = up;
+      was_down = down;
+    }
+    if (std::abs(f.y) < kSmallestSlope) {
+      if (f.y != 0.0 || chains.level_count == 2) return std::nullopt;
+      chains.level[chains.level_count++] = {a.y, f.x, i == 0};
+      chains.closing_level = chains.closing_level || i == 0;
+    }
+    a = b;
+    e = f;
+  }
+  if (!certain || rising_starts != 1 || falling_ends != 1) return std::nullopt;
+  extent = extent_of_bounds(lo[0], hi[0], lo[1], hi[1]);
   if (!(extent.xlo > -kLargestCoordinate && extent.xhi < kLargestCoordinate &&
         extent.ylo > -kLargestCoordinate && extent.yhi < kLargestCoordinate)) {
     return std::nullopt;
   }
-  ConvexChains chains;
-  std::size_t rising_first = n, rising_count = 0, falling_last = n, falling_count = 0;
-  // Edge i runs from vertex i to vertex i + 1; e is the one before f.
-  const Point* const v = outline.data();
-  Point e{v[0].x - v[n - 1].x, v[0].y - v[n - 1].y};
-  for (std::size_t i = 0; i < n; ++i) {
-    const Point b = v[i + 1 == n ? 0 : i + 1];
-    const Point f{b.x - v[i].x, b.y - v[i].y};
-    const double left = e.x * f.y, right = e.y * f.x;
-    if (!(left - right < -kCertainTurn * (std::abs(left) + std::abs(right)))) return std::nullopt;
-    // A chain that starts or ends a second time does not go round once.
-    if (f.y > 0.0 && !(e.y > 0.0)) rising_first = rising_first == n ? i : n + 1;
-    if (e.y < 0.0 && !(f.y < 0.0)) falling_last = falling_last == n ? (i == 0 ? n : i) - 1 : n + 1;
-    if (f.y > 0.0) {
-      ++rising_count;
-    } else if (f.y < 0.0) {
-      ++falling_count;
-    } else {
-      if (chains.level_count == 2) return std::nullopt;
-      chains.level[chains.level_count++] = {v[i].y, f.x, i + 1 == n};
-      chains.closing_level = chains.closing_level || i + 1 == n;
-    }
-    if (f.y != 0.0 && std::abs(f.y) < kSmallestSlope) return std::nullopt;
-    e = f;
-  }
-  if (rising_first >= n || falling_last >= n) return std::nullopt;
-  chains.rising = Chain(outline, rising_first, rising_count, true);
-  chains.falling = Chain(outline, falling_last, falling_count, false);
+  // Edges are numbered by their start vertex: the rising chain's first edge
+  // ends at vertex rising_end, the falling chain's last one before falling_end.
+  const std::size_t falling_count = n - rising_count - chains.level_count;
+  chains.rising = Chain(outline, (rising_end + n - 1) % n, rising_count, true);
+  chains.falling = Chain(outline, (falling_end + n - 2) % n, falling_count, false);
   return chains;
 }
 
@@ -179,11 +199,12 @@ class ConvexFill {
 
 }  // namespace
 
-bool fill_convex(Canvas& canvas, const Outline& outline, const OutlineExtent& extent,
-                 std::uint8_t ink) {
+bool fill_convex(Canvas& canvas, const Outline& outline, Color color) {
+  OutlineExtent extent;
   std::optional<ConvexChains> chains = convex_chains(outline, extent);
   if (!chains) return false;
-  ConvexFill(*chains, outline, extent, canvas, ink).fill();
+  if (extent.first > extent.last || is_narrow(extent.xlo, extent.xhi)) return true;
+  ConvexFill(*chains, outline, extent, canvas, canvas.palette_index(color)).fill();
   return true;
 }
 

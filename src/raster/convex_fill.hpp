@@ -160,11 +160,12 @@ struct ConvexChains {
   bool closing_level = false;
 };
 
-// The outline's two chains and level edges, if it is, for certain, strictly
-// convex and counter-clockwise as displayed, with coordinates the estimates
-// serve: a turn to the same side at every vertex by more than kCertainTurn,
-// and dy changing sign exactly twice.
-std::optional<ConvexChains> convex_chains(const Outline& outline, const OutlineExtent& extent);
+// In one pass over the vertices: the outline's extent, and its two chains
+// and level edges if it is, for certain, strictly convex and
+// counter-clockwise as displayed, with coordinates the estimates serve: a
+// turn to the same side at every vertex by more than kCertainTurn, and dy
+// changing sign exactly twice. `extent` is set when the chains are given.
+std::optional<ConvexChains> convex_chains(const Outline& outline, OutlineExtent& extent);
 
 // The bisection trees of the two ends of a run that holds the centre of the
 // outline's extent: (xlo, centre) for find_left_edge and (centre, xhi) for
@@ -208,8 +209,8 @@ class CandidateTables {
 
 // Fills `outline` by the fast path if it is certainly convex (as
 // convex_chains decides), and says whether it did; the cells are those the
-// exact fill would write.
-bool fill_convex(Canvas& canvas, const Outline& outline, const OutlineExtent& extent,
-                 std::uint8_t ink);
+// exact fill would write, and the palette learns `color` only when the
+// outline has scanlines to visit, as there.
+bool fill_convex(Canvas& canvas, const Outline& outline, Color color);
 
 }  // namespace bloomtile::convex

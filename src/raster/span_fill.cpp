@@ -33,19 +33,8 @@ void fill_scanline_exactly(const Outline& outline, const OutlineExtent& extent, 
   }
 }
 
-OutlineExtent outline_extent(const Outline& outline) {
+OutlineExtent extent_of_bounds(double xlo, double xhi, double ylo, double yhi) {
   OutlineExtent extent;
-  if (outline.empty()) return extent;
-  // value_bounds of the x values and of the y values, side by side in the
-  // two lanes of a vector.
-  using Lanes = double __attribute__((vector_size(16)));
-  Lanes lo = Lanes{} + std::numeric_limits<double>::infinity(), hi = -lo;
-  for (const Point& p : outline) {
-    const Lanes v{p.x, p.y};
-    hi = v >= hi ? v : hi;
-    lo = v <= lo ? v : lo;
-  }
-  const double xlo = lo[0], xhi = hi[0], ylo = lo[1], yhi = hi[1];
   extent.xlo = xlo;
   extent.xhi = xhi;
   extent.ylo = ylo;
@@ -59,12 +48,26 @@ OutlineExtent outline_extent(const Outline& outline) {
   return extent;
 }
 
+OutlineExtent outline_extent(const Outline& outline) {
+  if (outline.empty()) return {};
+  // value_bounds of the x values and of the y values, side by side in the
+  // two lanes of a vector.
+  using Lanes = double __attribute__((vector_size(16)));
+  Lanes lo = Lanes{} + std::numeric_limits<double>::infinity(), hi = -lo;
+  for (const Point& p : outline) {
+    const Lanes v{p.x, p.y};
+    hi = v >= hi ? v : hi;
+    lo = v <= lo ? v : lo;
+  }
+  return extent_of_bounds(lo[0], hi[0], lo[1], hi[1]);
+}
+
 void fill_outline(Canvas& canvas, const Outline& outline, Color color, FillPath path) {
+  if (path == FillPath::kFast && convex::fill_convex(canvas, outline, color)) return;
+  // Any other outline: exact questions, each telling where the run lies.
   const OutlineExtent extent = outline_extent(outline);
   if (extent.first > extent.last || is_narrow(extent.xlo, extent.xhi)) return;
   const std::uint8_t ink = canvas.palette_index(color);
-  if (path == FillPath::kFast && convex::fill_convex(canvas, outline, extent, ink)) return;
-  // Any other outline: exact questions, each telling where the run lies.
   for (std::int64_t r = extent.first; r <= extent.last; ++r) {
     fill_scanline_exactly(outline, extent, static_cast<double>(r), canvas, ink);
   }

@@ -116,6 +116,8 @@ struct OutlineExtent {
   std::int64_t first = 0, last = -1;
 };
 OutlineExtent outline_extent(const Outline& outline);
+// The same from bounds found some other way: (+inf, -inf) for no vertex.
+OutlineExtent extent_of_bounds(double xlo, double xhi, double ylo, double yhi);
 
 // Hands the cells between columns left and right of canvas row `row` to
 // `write_run(row, first, end)` (cells [first, end)). A run that wraps past

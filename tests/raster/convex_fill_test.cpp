@@ -69,7 +69,8 @@ TEST(ConvexChains, CertifiesOnlyCertainlyConvexOutlines) {
       {"two vertices", {{0, 0}, {0, 10}}, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(convex_chains(c.outline, outline_extent(c.outline)).has_value(), c.certified)
+    OutlineExtent extent;
+    EXPECT_EQ(convex_chains(c.outline, extent).has_value(), c.certified)
         << c.name;
   }
 }
@@ -77,7 +78,8 @@ TEST(ConvexChains, CertifiesOnlyCertainlyConvexOutlines) {
 // The chains' estimates on a scanline are where the spanning edges cross it.
 TEST(Chain, EstimatesTheSpanningEdgesCrossings) {
   const Outline diamond{{100, 0}, {0, 50}, {100, 100}, {200, 50}};
-  std::optional<ConvexChains> chains = convex_chains(diamond, outline_extent(diamond));
+  OutlineExtent extent;
+  std::optional<ConvexChains> chains = convex_chains(diamond, extent);
   ASSERT_TRUE(chains.has_value());
   for (const double y : {0.0, 25.0, 50.0, 75.0, 100.0}) {
     const double half_width = 100.0 - std::abs(y - 50.0) * 2.0;
