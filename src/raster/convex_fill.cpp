@@ -12,10 +12,9 @@ namespace bloomtile::convex {
 // computed difference has the sign of the exact one), one rising chain and
 // one falling chain, so that number is one. The tests are gathered without
 // branches and judged once, at the end: the pattern's outlines pass them.
-std::optional<ConvexChains> convex_chains(const Outline& outline, OutlineExtent& extent) {
+bool ConvexChains::certify(const Outline& outline) {
   const std::size_t n = outline.size();
-  if (n < 3) return std::nullopt;
-  ConvexChains chains;
+  if (n < 3 || n > kMostVertices) return false;
   // value_bounds of the x values and of the y values, side by side. A tie
   // takes the new value, as there; only a NaN would be taken where
   // value_bounds skips it, and a NaN fails the turn test.
@@ -36,6 +35,7 @@ std::optional<ConvexChains> convex_chains(const Outline& outline, OutlineExtent&
     hi = hi > p ? hi : p;
     lo = lo < p ? lo : p;
     const Point f{b.x - a.x, b.y - a.y};
+    edges_[i] = {a.x, a.y, f.x, 1.0 / f.y, std::max(a.y, b.y)};
     const double left = e.x * f.y, right = e.y * f.x;
     certain &= left - right < -kCertainTurn * (std::abs(left) + std::abs(right));
     const bool up = f.y > 0.0, down = f.y < 0.0;
@@ -48,25 +48,26 @@ std::optional<ConvexChains> convex_chains(const Outline& outline, OutlineExtent&
       was_down = down;
     }
     if (std::abs(f.y) < kSmallestSlope) {
-      if (f.y != 0.0 || chains.level_count == 2) return std::nullopt;
-      chains.level[chains.level_count++] = {a.y, f.x, i == 0};
-      chains.closing_level = chains.closing_level || i == 0;
+      if (f.y != 0.0 || level_count == 2) return false;
+      level[level_count++] = {a.y, f.x, i == 0};
+      closing_level = closing_level || i == 0;
     }
     a = b;
     e = f;
   }
-  if (!certain || rising_starts != 1 || falling_ends != 1) return std::nullopt;
+  if (!certain || rising_starts != 1 || falling_ends != 1) return false;
   extent = extent_of_bounds(lo[0], hi[0], lo[1], hi[1]);
   if (!(extent.xlo > -kLargestCoordinate && extent.xhi < kLargestCoordinate &&
         extent.ylo > -kLargestCoordinate && extent.yhi < kLargestCoordinate)) {
-    return std::nullopt;
+    return false;
   }
-  // Edges are numbered by their start vertex: the rising chain's first edge
-  // ends at vertex rising_end, the falling chain's last one before falling_end.
-  const std::size_t falling_count = n - rising_count - chains.level_count;
-  chains.rising = Chain(outline, (rising_end + n - 1) % n, rising_count, true);
-  chains.falling = Chain(outline, (falling_end + n - 2) % n, falling_count, false);
-  return chains;
+  // The rising chain's first edge ends at vertex rising_end; the falling
+  // chain's last edge is the one before the edge ending at falling_end.
+  const std::size_t falling_count = n - rising_count - static_cast<std::size_t>(level_count);
+  rising = Chain(edges_, edges_ + n, edges_ + rising_end, rising_count, true);
+  falling = Chain(edges_, edges_ + n, edges_ + (falling_end == 0 ? n : falling_end) - 1,
+                  falling_count, false);
+  return true;
 }
 
 bool CandidateTables::build(double xlo, double centre, double xhi) {
@@ -99,17 +100,16 @@ namespace {
 // The scanlines of an outline certified convex.
 class ConvexFill {
  public:
-  ConvexFill(ConvexChains& chains, const Outline& outline, const OutlineExtent& extent,
-             Canvas& canvas, std::uint8_t ink)
+  ConvexFill(ConvexChains& chains, const Outline& outline, Canvas& canvas, std::uint8_t ink)
       : chains_(chains),
         outline_(outline),
-        extent_(extent),
+        extent_(chains.extent),
         canvas_(canvas),
         ink_(ink),
-        centre_(midpoint(extent.xlo, extent.xhi)),
-        width_term_(1.0 + (extent.xhi - extent.xlo)),
+        centre_(midpoint(extent_.xlo, extent_.xhi)),
+        width_term_(1.0 + (extent_.xhi - extent_.xlo)),
         // Outlines near the canvas wrap their columns by at most one period.
-        near_canvas_(extent.xlo > -kCanvasSize && extent.xhi < 2.0 * kCanvasSize) {}
+        near_canvas_(extent_.xlo > -kCanvasSize && extent_.xhi < 2.0 * kCanvasSize) {}
 
   void fill() {
     // The scanlines the tables may settle: strictly within the height, where
@@ -200,11 +200,11 @@ class ConvexFill {
 }  // namespace
 
 bool fill_convex(Canvas& canvas, const Outline& outline, Color color) {
-  OutlineExtent extent;
-  std::optional<ConvexChains> chains = convex_chains(outline, extent);
-  if (!chains) return false;
+  ConvexChains chains;
+  if (!chains.certify(outline)) return false;
+  const OutlineExtent& extent = chains.extent;
   if (extent.first > extent.last || is_narrow(extent.xlo, extent.xhi)) return true;
-  ConvexFill(*chains, outline, extent, canvas, canvas.palette_index(color)).fill();
+  ConvexFill(chains, outline, canvas, canvas.palette_index(color)).fill();
   return true;
 }
 

@@ -93,49 +93,42 @@ inline constexpr double kCertainTurn = 1e-12;
 // throughout, or wide throughout.
 inline constexpr double kLevelHair = 0x1.0p-48;
 
+// An edge's line as the chains estimate it: its start vertex a, dx and
+// 1 / dy from the differences as is_inside forms them, and its lower end.
+struct EdgeLine {
+  double ax, ay, dx, inverse_dy, bottom;
+};
+
 // One chain of edges, walked down the scanlines: the rising chain forward
 // from its first edge, the falling chain backward from its last, both
-// modulo n.
+// around the outline's edges [begin, end).
 class Chain {
  public:
   Chain() = default;
-  Chain(const Outline& outline, std::size_t first_edge, std::size_t count, bool forward)
-      : v_(outline.data()),
-        n_(outline.size()),
-        edge_(first_edge),
-        remaining_(count),
-        forward_(forward) {
-    load();
-  }
+  Chain(const EdgeLine* begin, const EdgeLine* end, const EdgeLine* first, std::size_t count,
+        bool forward)
+      : begin_(begin), last_(end - 1), edge_(first), remaining_(count), forward_(forward) {}
 
   // Moves down to the edge spanning scanline y (which must not be above the
   // last one asked for; beyond the chain's ends its end edges are
   // extrapolated) and estimates where its line crosses y.
   double advance_to(double y) {
-    while (y > bottom_ && remaining_ > 1) step();
+    while (y > edge_->bottom && remaining_ > 1) step();
     double q;
-    return edge_estimate(ax_, ay_, dx_, inverse_dy_, y, q);
+    return edge_estimate(edge_->ax, edge_->ay, edge_->dx, edge_->inverse_dy, y, q);
   }
 
  private:
   void step() {
-    edge_ = forward_ ? (edge_ + 1 == n_ ? 0 : edge_ + 1) : (edge_ == 0 ? n_ - 1 : edge_ - 1);
+    edge_ = forward_ ? (edge_ == last_ ? begin_ : edge_ + 1) : (edge_ == begin_ ? last_ : edge_ - 1);
     --remaining_;
-    load();
-  }
-  void load() {
-    const Point a = v_[edge_], b = v_[edge_ + 1 == n_ ? 0 : edge_ + 1];
-    ax_ = a.x;
-    ay_ = a.y;
-    dx_ = b.x - a.x;
-    inverse_dy_ = 1.0 / (b.y - a.y);
-    bottom_ = std::max(a.y, b.y);
   }
 
-  const Point* v_ = nullptr;
-  std::size_t n_ = 0, edge_ = 0, remaining_ = 0;
+  const EdgeLine* begin_ = nullptr;
+  const EdgeLine* last_ = nullptr;
+  const EdgeLine* edge_ = nullptr;
+  std::size_t remaining_ = 0;
   bool forward_ = true;
-  double ax_ = 0.0, ay_ = 0.0, dx_ = 0.0, inverse_dy_ = 0.0, bottom_ = 0.0;
 };
 
 // A level edge (dy == 0) accepts all of a scanline or none of it.
@@ -150,22 +143,36 @@ struct LevelEdge {
   }
 };
 
-// What the fast fill knows of a certified outline.
-struct ConvexChains {
+// What the fast fill knows of a certified outline. Its chains point into
+// its own edges, so it stays where it is made.
+class ConvexChains {
+ public:
+  // The edges are kept here, not allocated: the pattern's outlines have at
+  // most 65 vertices; larger ones take the exact fill.
+  static constexpr std::size_t kMostVertices = 128;
+
+  ConvexChains() = default;
+  ConvexChains(const ConvexChains&) = delete;
+  ConvexChains& operator=(const ConvexChains&) = delete;
+
+  // In one pass over the vertices: whether the outline is, for certain,
+  // strictly convex and counter-clockwise as displayed, with coordinates
+  // the estimates serve (a turn to the same side at every vertex by more
+  // than kCertainTurn, and dy changing sign exactly twice); and if it is,
+  // its extent, chains and level edges.
+  bool certify(const Outline& outline);
+
+  OutlineExtent extent;
   Chain rising, falling;
   LevelEdge level[2];
   int level_count = 0;
   // Whether the closing edge is level: its level may underflow to -0 on the
   // scanline nearest it, which it then rejects, so the tables leave it alone.
   bool closing_level = false;
-};
 
-// In one pass over the vertices: the outline's extent, and its two chains
-// and level edges if it is, for certain, strictly convex and
-// counter-clockwise as displayed, with coordinates the estimates serve: a
-// turn to the same side at every vertex by more than kCertainTurn, and dy
-// changing sign exactly twice. `extent` is set when the chains are given.
-std::optional<ConvexChains> convex_chains(const Outline& outline, OutlineExtent& extent);
+ private:
+  EdgeLine edges_[kMostVertices];  // edges_[i] ends at vertex i
+};
 
 // The bisection trees of the two ends of a run that holds the centre of the
 // outline's extent: (xlo, centre) for find_left_edge and (centre, xhi) for

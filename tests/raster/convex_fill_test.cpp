@@ -69,8 +69,8 @@ TEST(ConvexChains, CertifiesOnlyCertainlyConvexOutlines) {
       {"two vertices", {{0, 0}, {0, 10}}, false},
   };
   for (const auto& c : cases) {
-    OutlineExtent extent;
-    EXPECT_EQ(convex_chains(c.outline, extent).has_value(), c.certified)
+    ConvexChains chains;
+    EXPECT_EQ(chains.certify(c.outline), c.certified)
         << c.name;
   }
 }
@@ -78,13 +78,12 @@ TEST(ConvexChains, CertifiesOnlyCertainlyConvexOutlines) {
 // The chains' estimates on a scanline are where the spanning edges cross it.
 TEST(Chain, EstimatesTheSpanningEdgesCrossings) {
   const Outline diamond{{100, 0}, {0, 50}, {100, 100}, {200, 50}};
-  OutlineExtent extent;
-  std::optional<ConvexChains> chains = convex_chains(diamond, extent);
-  ASSERT_TRUE(chains.has_value());
+  ConvexChains chains;
+  ASSERT_TRUE(chains.certify(diamond));
   for (const double y : {0.0, 25.0, 50.0, 75.0, 100.0}) {
     const double half_width = 100.0 - std::abs(y - 50.0) * 2.0;
-    EXPECT_EQ(chains->rising.advance_to(y), 100.0 - half_width) << y;
-    EXPECT_EQ(chains->falling.advance_to(y), 100.0 + half_width) << y;
+    EXPECT_EQ(chains.rising.advance_to(y), 100.0 - half_width) << y;
+    EXPECT_EQ(chains.falling.advance_to(y), 100.0 + half_width) << y;
   }
 }
 
