@@ -63,10 +63,14 @@ bool ConvexChains::certify(const Outline& outline) {
   }
   // The rising chain's first edge ends at vertex rising_end; the falling
   // chain's last edge is the one before the edge ending at falling_end.
+  // Each is walked down to its other end, whose edge then stays.
   const std::size_t falling_count = n - rising_count - static_cast<std::size_t>(level_count);
-  rising = Chain(edges_, edges_ + n, edges_ + rising_end, rising_count, true);
-  falling = Chain(edges_, edges_ + n, edges_ + (falling_end == 0 ? n : falling_end) - 1,
-                  falling_count, false);
+  const std::size_t falling_last = (falling_end == 0 ? n : falling_end) - 1;
+  edges_[(rising_end + rising_count - 1) % n].bottom = std::numeric_limits<double>::infinity();
+  edges_[(falling_last + n - (falling_count - 1)) % n].bottom =
+      std::numeric_limits<double>::infinity();
+  rising = Chain(edges_, edges_ + n, edges_ + rising_end, true);
+  falling = Chain(edges_, edges_ + n, edges_ + falling_last, false);
   return true;
 }
 
@@ -161,12 +165,17 @@ class ConvexFill {
     for (int k = 0; k < chains_.level_count; ++k) {
       if (!chains_.level[k].accepts(y)) return;
     }
-    const double left_margin = margin(left_t), right_margin = margin(right_t);
-    const std::optional<RunEnds> run = find_run(extent_.xlo, extent_.xhi, [&](double x) {
-      if (x < left_t - left_margin) return RunSide::kRunRight;
-      if (x > right_t + right_margin) return RunSide::kRunLeft;
-      if (x > left_t + left_margin && x < right_t - right_margin) return RunSide::kInside;
-      return run_side(outline_, {x, y});
+    // Left of `outside_left` the run lies to the right, right of
+    // `outside_right` to the left, and between the inner bounds is inside.
+    const double outside_left = left_t - margin(left_t), inside_left = left_t + margin(left_t);
+    const double inside_right = right_t - margin(right_t);
+    const double outside_right = right_t + margin(right_t);
+    const Outline& outline = outline_;
+    const std::optional<RunEnds> run = find_run(extent_.xlo, extent_.xhi, [=, &outline](double x) {
+      if (x < outside_left) return RunSide::kRunRight;
+      if (x > outside_right) return RunSide::kRunLeft;
+      if (x > inside_left && x < inside_right) return RunSide::kInside;
+      return run_side(outline, {x, y});
     });
     if (run) write_row(row, to_column(run->left), to_column(run->right));
   }

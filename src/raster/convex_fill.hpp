@@ -101,33 +101,30 @@ struct EdgeLine {
 
 // One chain of edges, walked down the scanlines: the rising chain forward
 // from its first edge, the falling chain backward from its last, both
-// around the outline's edges [begin, end).
+// around the outline's edges [begin, end). The chain's last edge in walking
+// order has its bottom at infinity, so that it is extrapolated below.
 class Chain {
  public:
   Chain() = default;
-  Chain(const EdgeLine* begin, const EdgeLine* end, const EdgeLine* first, std::size_t count,
-        bool forward)
-      : begin_(begin), last_(end - 1), edge_(first), remaining_(count), forward_(forward) {}
+  Chain(const EdgeLine* begin, const EdgeLine* end, const EdgeLine* first, bool forward)
+      : begin_(begin), last_(end - 1), edge_(first), forward_(forward) {}
 
   // Moves down to the edge spanning scanline y (which must not be above the
-  // last one asked for; beyond the chain's ends its end edges are
-  // extrapolated) and estimates where its line crosses y.
+  // last one asked for; above the chain its first edge is extrapolated) and
+  // estimates where its line crosses y.
   double advance_to(double y) {
-    while (y > edge_->bottom && remaining_ > 1) step();
+    while (y > edge_->bottom) {
+      edge_ = forward_ ? (edge_ == last_ ? begin_ : edge_ + 1)
+                       : (edge_ == begin_ ? last_ : edge_ - 1);
+    }
     double q;
     return edge_estimate(edge_->ax, edge_->ay, edge_->dx, edge_->inverse_dy, y, q);
   }
 
  private:
-  void step() {
-    edge_ = forward_ ? (edge_ == last_ ? begin_ : edge_ + 1) : (edge_ == begin_ ? last_ : edge_ - 1);
-    --remaining_;
-  }
-
   const EdgeLine* begin_ = nullptr;
   const EdgeLine* last_ = nullptr;
   const EdgeLine* edge_ = nullptr;
-  std::size_t remaining_ = 0;
   bool forward_ = true;
 };
 
@@ -204,7 +201,8 @@ class CandidateTables {
     place = place > 0.0 ? place : 0.0;  // NaN too
     place = place < last_ ? place : last_;
     j = static_cast<int>(place);
-    return t - entries_[j][side] > margin && entries_[j + 1][side] - t > margin;
+    const double* const ends = &entries_[j][side];  // ends[0] and ends[2]: j and j + 1
+    return t - ends[0] > margin && ends[2] - t > margin;
   }
 
  private:
