@@ -171,13 +171,56 @@ class ConvexFill {
     const double inside_right = right_t - margin(right_t);
     const double outside_right = right_t + margin(right_t);
     const Outline& outline = outline_;
-    const std::optional<RunEnds> run = find_run(extent_.xlo, extent_.xhi, [=, &outline](double x) {
+    const auto exact = [&outline, y](double x) { return run_side(outline, {x, y}); };
+    const std::optional<double> m = find_interior(extent_.xlo, extent_.xhi, [=](double x) {
       if (x < outside_left) return RunSide::kRunRight;
       if (x > outside_right) return RunSide::kRunLeft;
       if (x > inside_left && x < inside_right) return RunSide::kInside;
-      return run_side(outline, {x, y});
+      return exact(x);
     });
-    if (run) write_row(row, to_column(run->left), to_column(run->right));
+    if (!m) return;
+    // From an inside point, a candidate beyond the inner bound on its side is
+    // inside too: every edge accepts a half-line, and all accept m.
+    const double right = right_end(*m, extent_.xhi, inside_right, outside_right, exact);
+    const double left = left_end(extent_.xlo, *m, outside_left, inside_left, exact);
+    write_row(row, to_column(left), to_column(right));
+  }
+
+  // find_left_edge(lo, hi) answered from the bounds while they are certain:
+  // right of `inside` is inside, left of `outside` is not. At the first
+  // candidate between them the rest of the search is the exact one. (No
+  // midpoint guard: below kLargestCoordinate a midpoint of an interval at
+  // least 0.5 wide lies strictly inside it.)
+  template <class Exact>
+  static double left_end(double lo, double hi, double outside, double inside, const Exact& exact) {
+    while (!is_narrow(lo, hi)) {
+      const double mid = midpoint(lo, hi);
+      if (mid > inside) {
+        hi = mid;
+      } else if (mid < outside) {
+        lo = mid;
+      } else {
+        return find_left_edge(lo, hi, exact);
+      }
+    }
+    return hi;
+  }
+
+  // The mirror of left_end for find_right_edge(lo, hi).
+  template <class Exact>
+  static double right_end(double lo, double hi, double inside, double outside,
+                          const Exact& exact) {
+    while (!is_narrow(lo, hi)) {
+      const double mid = midpoint(lo, hi);
+      if (mid < inside) {
+        lo = mid;
+      } else if (mid > outside) {
+        hi = mid;
+      } else {
+        return find_right_edge(lo, hi, exact);
+      }
+    }
+    return lo;
   }
 
   // Within the margin of estimate t, is_inside's answers may change.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -42,13 +43,20 @@ TEST(FlattenCoordinate, AnyCountButFourGivesNothing) {
 }
 
 // Both coordinates side by side give, vertex for vertex, each coordinate
-// flattened on its own and paired, for curves with arbitrary doubles.
+// flattened on its own as written and paired: for the pattern's range, and
+// at scales on either side of where flatten_curve stops multiplying by
+// k / 64 once formed. Near 2^-1020, x * k is normal and (x * k) / 64
+// subnormal, so the two forms round differently: without that limit those
+// curves fail.
 TEST(FlattenCurve, PairsTheFlattenedCoordinatesExactly) {
   std::mt19937_64 rng(21);
-  std::uniform_real_distribution<double> coordinate(-1500.0, 1500.0);
-  for (int trial = 0; trial < 200; ++trial) {
+  std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+  const double scales[] = {1500.0,      0x1.0p-899,  0x1.0p-901, 0x1.0p-1016,
+                           0x1.0p-1020, 0x1.0p-1030, 0x1.0p899,  0x1.0p902};
+  for (int trial = 0; trial < 800; ++trial) {
+    const double scale = scales[trial % std::size(scales)];
     ControlPoints c;
-    for (Point& p : c) p = {coordinate(rng), coordinate(rng)};
+    for (Point& p : c) p = {coordinate(rng) * scale, coordinate(rng) * scale};
     const std::vector<double> xs =
         flatten_coordinate(std::vector<double>{c[0].x, c[1].x, c[2].x, c[3].x});
     const std::vector<double> ys =
@@ -56,7 +64,8 @@ TEST(FlattenCurve, PairsTheFlattenedCoordinatesExactly) {
     const Outline outline = flatten_curve(c);
     ASSERT_EQ(outline.size(), 65u);
     for (std::size_t k = 0; k < outline.size(); ++k) {
-      ASSERT_EQ(outline[k], (Point{xs[k], ys[k]})) << "trial " << trial << ", vertex " << k;
+      ASSERT_EQ(outline[k], (Point{xs[k], ys[k]}))
+          << "trial " << trial << " at scale " << scale << ", vertex " << k;
     }
   }
 }
