@@ -170,27 +170,27 @@ std::vector<Outline> near_candidate_outlines() {
   std::vector<Outline> outlines;
   // Trapezoids from (0, 0) and (w, 0) at the top, down to (4, h) and
   // (bottom, h): the falling right edge crosses scanline y = h / 2 at
-  // (w + bottom) / 2. Moving `bottom` by a sixteenth of its ulp at a time
-  // moves the crossing by a fraction of an ulp around a candidate of the
-  // right tree (centre, w), so that the estimate and the exact answers
-  // round to different sides of it on some of them. The left side slants, so
-  // that its end lies clear of the left tree's candidates: w = 200 gives tables
-  // to full depth (the settle step), w = 1000 tables that stop short (the
-  // stepwise search); the heights make 1 / h inexact.
+  // (w + bottom) / 2, whatever the height. Stepping `bottom` an ulp at a
+  // time moves the crossing by half an ulp around a candidate of the right
+  // tree (centre, w), so that the estimate and the exact answers round to
+  // different sides of it on some of them. The left side slants, so that its
+  // end lies clear of the left tree's candidates: w = 200 gives tables to
+  // full depth (the settle step), w = 1000 tables that stop short (the
+  // stepwise search). The heights make 1 / h inexact and keep the outlines
+  // short; mirrored, the same for the left end's tree.
   for (const double w : {200.0, 1000.0}) {
     const double centre = w / 2.0;
     const double step = narrow_width(centre, w);
-    for (const double h : {100.0, 98.0}) {
+    for (const double h : {10.0, 18.0, 26.0}) {
       for (const int j : {37, 101, 150}) {
         const double c = centre + step * j;  // a candidate of the narrow level
         if (!(c < w)) continue;
-        const double bottom = 2.0 * c - w;
-        const double ulp = std::nextafter(bottom, 2.0 * bottom) - bottom;
-        for (int k = -24; k <= 24; ++k) {
-          const Outline outline =
-              counter_clockwise({{0.0, 0.0}, {w, 0.0}, {bottom + k * ulp / 16.0, h}, {4.0, h}});
+        double bottom = 2.0 * c - w;
+        for (int k = 0; k < 40; ++k) bottom = std::nextafter(bottom, -1e9);
+        for (int k = -40; k <= 40; ++k, bottom = std::nextafter(bottom, 1e9)) {
+          const Outline outline = counter_clockwise({{0.0, 0.0}, {w, 0.0}, {bottom, h}, {4.0, h}});
           outlines.push_back(outline);
-          outlines.push_back(mirrored(outline, w / 2.0));  // the left end's tree
+          outlines.push_back(mirrored(outline, w / 2.0));
         }
       }
     }
