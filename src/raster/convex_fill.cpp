@@ -112,8 +112,10 @@ class ConvexFill {
         ink_(ink),
         centre_(midpoint(extent_.xlo, extent_.xhi)),
         width_term_(1.0 + (extent_.xhi - extent_.xlo)),
-        // Outlines near the canvas wrap their columns by at most one period.
-        near_canvas_(extent_.xlo > -kCanvasSize && extent_.xhi < 2.0 * kCanvasSize) {}
+        // Outlines near the canvas wrap their columns by at most one period,
+        // and those on it (the most) not at all.
+        near_canvas_(extent_.xlo > -kCanvasSize && extent_.xhi < 2.0 * kCanvasSize),
+        on_canvas_(extent_.xlo >= 0.0 && extent_.xhi < kCanvasSize) {}
 
   void fill() {
     // The scanlines the tables may settle: strictly within the height, where
@@ -226,9 +228,11 @@ class ConvexFill {
   // Within the margin of estimate t, is_inside's answers may change.
   double margin(double t) const { return kMarginFactor * (width_term_ + std::abs(t)); }
 
+  // wrap_index(x) for x within the extent.
   int to_column(double x) const {
     if (!near_canvas_) return wrap_index(x);
     const int t = static_cast<int>(x);
+    if (on_canvas_) return t;
     return t < 0 ? t + kCanvasSize : t >= kCanvasSize ? t - kCanvasSize : t;
   }
 
@@ -245,7 +249,7 @@ class ConvexFill {
   const std::uint8_t ink_;
   const double centre_;
   const double width_term_;  // 1 + W
-  const bool near_canvas_;
+  const bool near_canvas_, on_canvas_;
   CandidateTables tables_;
 };
 
