@@ -202,7 +202,7 @@ class CandidateTables {
     place = place < last_ ? place : last_;
     j = static_cast<int>(place);
     const double* const ends = &entries_[j][side];  // ends[0] and ends[2]: j and j + 1
-    return t - ends[0] > margin && ends[2] - t > margin;
+    return (t - ends[0] > margin) & (ends[2] - t > margin);
   }
 
  private:
