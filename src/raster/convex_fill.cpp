@@ -10,8 +10,8 @@ namespace bloomtile::convex {
 // rounding of its cross product, so the edges' directions turn one way all
 // round, by a whole number of turns; and dy changes sign exactly twice (a
 // computed difference has the sign of the exact one), one rising chain and
-// one falling chain, so that number is one. The tests are gathered without
-// branches and judged once, at the end: the pattern's outlines pass them.
+// one falling chain, so that number is one. The turn tests are gathered and
+// judged once, at the end: the pattern's outlines pass them.
 bool ConvexChains::certify(const Outline& outline) {
   const std::size_t n = outline.size();
   if (n < 3 || n > kMostVertices) return false;
@@ -82,7 +82,9 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
   for (Pair w = width;; w /= 2.0, ++levels) {
     if (std::abs(w[0] - 0.5) <= hair || std::abs(w[1] - 0.5) <= hair) return false;
     const bool narrow = w[0] < 0.5;
-    if (narrow != (w[1] < 0.5)) return false;  // (only within a hair of 0.5)
+    // The two widths differ by a rounding, so they part only within the hair,
+    // refused above; this keeps the tables' one depth right regardless.
+    if (narrow != (w[1] < 0.5)) return false;
     if (narrow) break;
     if (levels == kMostLevels) return false;
   }

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 #include "core/canvas.hpp"
 #include "core/types.hpp"
@@ -58,11 +57,22 @@
 //     below the margin's absolute term.
 // The margin is kMarginFactor (1 + W + |t|): kMarginFactor is 32u, a factor
 // of more than 1.7 over step 4, enough to cover the second-order terms and
-// the margin's own rounding. The tests of tests/raster/convex_fill_test.cpp
-// pin its parts: outlines whose crossings fall within ulps of a bisection
-// candidate fail with the factor at zero (in either path, and on the
-// outside of either end), and those whose long edge crosses near x = 0,
-// where |t| is small and the error is that of q, fail with W dropped.
+// the margin's own rounding.
+//
+// What the constructed outlines of tests/raster/convex_fill_test.cpp pin,
+// each failing without it: the factor itself (crossings within ulps of a
+// bisection candidate, in the tables and in the stepwise search, on the
+// outside of either end); W (a long edge crossing near x = 0, where |t| is
+// small and the error is that of q); the tables kept strictly within the
+// height (a level top between two scanlines, which the scanline above it
+// would otherwise fill); a level closing edge kept out of the tables (one at
+// y = -2^-1074, whose level underflows on scanline 0); the level hair (a
+// half-width a hair under 128 far from the origin); the look-up's upper
+// bound (an estimate on a tree's outer end, read past the table); and the
+// wrap of columns far from the canvas. No constructed outline has shown
+// the margin on the inside of the stepwise search's left estimate (in the
+// families tried, the rounding of a.x + q moves the estimate and is_inside's
+// answer alike), nor the absolute term 1, which only underflows need.
 
 namespace bloomtile::convex {
 
@@ -213,7 +223,7 @@ class CandidateTables {
 };
 
 // Fills `outline` by the fast path if it is certainly convex (as
-// convex_chains decides), and says whether it did; the cells are those the
+// ConvexChains::certify decides), and says whether it did; the cells are those the
 // exact fill would write, and the palette learns `color` only when the
 // outline has scanlines to visit, as there.
 bool fill_convex(Canvas& canvas, const Outline& outline, Color color);
