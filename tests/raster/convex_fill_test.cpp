@@ -30,12 +30,14 @@ TEST_P(ConstructedOutlines, FillExactlyAsTheStraightforwardFill) {
 
 INSTANTIATE_TEST_SUITE_P(Margins, ConstructedOutlines,
                          ::testing::Values(
-                             // The margin itself: thresholds within a fraction of an ulp of a
-                             // candidate, settled by the tables and searched stepwise.
+                             // The margin and its W term: thresholds within ulps of a candidate,
+                             // settled by the tables and searched stepwise, on long edges near
+                             // x = 0 too.
                              ConstructedCase{"ThresholdsBesideCandidates",
                                              &testing::near_candidate_outlines},
-                             // Far to the left, exactly 0.5 wide, the last tabled interval, level
-                             // edges on whole scanlines.
+                             // Far to the left, exactly and a hair under 0.5 wide, the last tabled
+                             // interval, level edges on and beside whole scanlines, a level
+                             // closing edge whose level underflows.
                              ConstructedCase{"Boundaries", &testing::boundary_outlines}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -21,16 +21,16 @@ std::vector<Outline> assorted_outlines(unsigned seed, int count);
 // almost never do.
 std::vector<Outline> constructed_outlines();
 
-// Outlines whose edge crosses a scanline within a fraction of an ulp of a
-// bisection candidate, on many sides of it, for both run ends: where the
-// fast fill's estimate and the exact answers round differently, and only
-// its margin keeps it exact.
+// Outlines whose edge crosses a scanline within ulps of a bisection
+// candidate, on many sides of it, for both run ends, some on long edges
+// near x = 0: where the fast fill's estimate and the exact answers round
+// differently, and only its margin keeps it exact.
 std::vector<Outline> near_candidate_outlines();
 
 // Outlines at the fast fill's boundaries: far beyond the canvas, tables
-// with intervals exactly 0.5 wide, tables of the most intervals with an
-// estimate on the tree's outer end, level edges on and beside whole
-// scanlines.
+// with intervals exactly and a hair under 0.5 wide, tables of the most
+// intervals with an estimate on the tree's outer end, level edges on and
+// beside whole scanlines, a level closing edge at y = -2^-1074.
 std::vector<Outline> boundary_outlines();
 
 }  // namespace bloomtile::testing
