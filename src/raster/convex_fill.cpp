@@ -89,14 +89,16 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
     if (levels == kMostLevels) return false;
   }
   const int n = 1 << levels;
-  entries_[0] = lo;
-  entries_[n] = hi;
+  set_pair(0, lo);
+  set_pair(n, hi);
   for (int step = n; step > 1; step /= 2) {
     for (int i = 0; i < n; i += step) {
-      entries_[i + step / 2] = (entries_[i] + entries_[i + step]) / 2.0;  // midpoints
+      set_pair(i + step / 2, (pair(i) + pair(i + step)) / 2.0);  // midpoints
     }
   }
-  scale_ = n / width;
+  const Pair scale = n / width;
+  scale_[0] = scale[0];
+  scale_[1] = scale[1];
   last_ = n - 1;
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/canvas.hpp"
 #include "core/types.hpp"
@@ -216,10 +217,18 @@ class CandidateTables {
   }
 
  private:
-  using Pair = double __attribute__((vector_size(16)));  // (left tree, right tree)
-  Pair entries_[(1 << kMostLevels) + 1];
-  Pair scale_{};       // intervals per unit
-  double last_ = 0.0;  // the number of the last interval
+  // The two trees side by side, built as vectors of (left tree, right tree).
+  using Pair = double __attribute__((vector_size(16)));
+  Pair pair(int i) const {
+    Pair p;
+    std::memcpy(&p, entries_[i], sizeof p);
+    return p;
+  }
+  void set_pair(int i, Pair p) { std::memcpy(entries_[i], &p, sizeof p); }
+
+  alignas(16) double entries_[(1 << kMostLevels) + 1][2];
+  double scale_[2] = {};  // intervals per unit
+  double last_ = 0.0;     // the number of the last interval
 };
 
 // Fills `outline` by the fast path if it is certainly convex (as
