@@ -173,9 +173,9 @@ class ConvexFill {
     }
     // Left of `outside_left` the run lies to the right, right of
     // `outside_right` to the left, and between the inner bounds is inside.
-    const double outside_left = left_t - margin(left_t), inside_left = left_t + margin(left_t);
-    const double inside_right = right_t - margin(right_t);
-    const double outside_right = right_t + margin(right_t);
+    const double left_margin = margin(left_t), right_margin = margin(right_t);
+    const double outside_left = left_t - left_margin, inside_left = left_t + left_margin;
+    const double inside_right = right_t - right_margin, outside_right = right_t + right_margin;
     const Outline& outline = outline_;
     const auto exact = [&outline, y](double x) { return run_side(outline, {x, y}); };
     const std::optional<double> m = find_interior(extent_.xlo, extent_.xhi, [=](double x) {

@@ -20,8 +20,8 @@ std::int64_t truncate_scanline(double v) {
   return static_cast<std::int64_t>(v);
 }
 
-}  // namespace
-
+// Scanline y of any outline, on exact questions that also tell where the
+// run lies, so that each search is one path down its tree.
 void fill_scanline_exactly(const Outline& outline, const OutlineExtent& extent, double y,
                            Canvas& canvas, std::uint8_t ink) {
   const std::optional<RunEnds> run = find_run(extent.xlo, extent.xhi, [&](double x) {
@@ -32,6 +32,8 @@ void fill_scanline_exactly(const Outline& outline, const OutlineExtent& extent, 
                    [&](int row, int first, int end) { canvas.write_run(row, first, end, ink); });
   }
 }
+
+}  // namespace
 
 OutlineExtent extent_of_bounds(double xlo, double xhi, double ylo, double yhi) {
   OutlineExtent extent;

@@ -140,11 +140,6 @@ void write_run_ends(double y, const RunEnds& run, const WriteRun& write_run) {
   write_run_columns(wrap_index(y), wrap_index(run.left), wrap_index(run.right), write_run);
 }
 
-// Scanline y of any outline, on exact questions that also tell where the
-// run lies, so that each search is one path down its tree.
-void fill_scanline_exactly(const Outline& outline, const OutlineExtent& extent, double y,
-                           Canvas& canvas, std::uint8_t ink);
-
 // Which way fill_outline finds the runs. Both write the same cells: kFast
 // takes the convex fill (raster/convex_fill.hpp) for every outline it can
 // certify and the exact search for the rest; kExact takes the exact search
