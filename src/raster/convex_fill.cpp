@@ -96,10 +96,8 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
       set_pair(i + step / 2, (pair(i) + pair(i + step)) / 2.0);  // midpoints
     }
   }
-  const Pair scale = n / width;
-  scale_[0] = scale[0];
-  scale_[1] = scale[1];
-  last_ = n - 1;
+  scale_ = n / width;
+  last_ = Pair{} + (n - 1);
   return true;
 }
 
@@ -108,6 +106,8 @@ namespace {
 // The scanlines of an outline certified convex.
 class ConvexFill {
  public:
+  using Pair = CandidateTables::Pair;  // (left end's, right end's)
+
   ConvexFill(ConvexChains& chains, const Outline& outline, Canvas& canvas, std::uint8_t ink)
       : chains_(chains),
         outline_(outline),
@@ -133,35 +133,57 @@ class ConvexFill {
       while (!(static_cast<double>(table_first) > extent_.ylo)) ++table_first;
       while (!(static_cast<double>(table_last) < extent_.yhi)) --table_last;
     }
-    int row = wrap_index(static_cast<double>(extent_.first));
-    for (std::int64_t r = extent_.first; r <= extent_.last; ++r) {
-      const double y = static_cast<double>(r);
-      const double left_t = chains_.rising.advance_to(y);
-      const double right_t = chains_.falling.advance_to(y);
-      int left, right;
-      if (r >= table_first && r <= table_last && settle(left_t, right_t, left, right)) {
-        write_row(row, left, right);
-      } else {
-        scanline(y, row, left_t, right_t);
-      }
-      // Scanline numbers are whole, so their rows follow one another.
-      row = row + 1 == kCanvasSize ? 0 : row + 1;
+    // Three stretches of scanlines: those above the tables', the tables'
+    // own, and those below. Outlines on the canvas (most of them) take a
+    // tabled stretch whose columns need no wrap.
+    const std::int64_t tables_end = std::max(table_first, table_last + 1);
+    Scanline at(extent_.first);
+    for (; at.r < table_first; at.next()) stepwise(at);
+    if (on_canvas_) {
+      for (; at.r < tables_end; at.next()) tabled<true>(at);
+    } else {
+      for (; at.r < tables_end; at.next()) tabled<false>(at);
     }
+    for (; at.r <= extent_.last; at.next()) stepwise(at);
   }
 
  private:
+  // Scanline r, at y = r on canvas row `row`. Scanline numbers are whole, so
+  // their rows follow one another.
+  struct Scanline {
+    explicit Scanline(std::int64_t first)
+        : r(first), y(static_cast<double>(first)), row(wrap_index(y)) {}
+    void next() {
+      ++r;
+      y += 1.0;  // exact: |y| is far below 2^53
+      row = row + 1 == kCanvasSize ? 0 : row + 1;
+    }
+    std::int64_t r;
+    double y;
+    int row;
+  };
+
   // Both ends from the tables, if the run certainly holds the centre and
   // neither estimate lies within the margin of its interval's ends; then
-  // the columns of the candidates the bisections end on.
-  bool settle(double left_t, double right_t, int& left, int& right) const {
-    int j, k;
-    if (!tables_.settle(0, left_t, margin(left_t), j) ||
-        !tables_.settle(1, right_t, margin(right_t), k)) {
-      return false;
+  // the columns of the candidates the bisections end on, which lie on
+  // either side of the centre. Otherwise the stepwise search.
+  template <bool kOnCanvas>
+  void tabled(const Scanline& at) {
+    const Pair t{chains_.rising.advance_to(at.y), chains_.falling.advance_to(at.y)};
+    double left, right;
+    if (!tables_.settle(t, margins(t), left, right)) {
+      scanline(at.y, at.row, t[0], t[1]);
+    } else if (kOnCanvas) {
+      // Both candidates lie in the extent, so on the canvas, left <= right.
+      canvas_.write_run(at.row, static_cast<int>(left), static_cast<int>(right), ink_);
+    } else {
+      write_row(at.row, to_column(left), to_column(right));
     }
-    left = to_column(tables_.candidate(0, j + 1));
-    right = to_column(tables_.candidate(1, k));
-    return true;
+  }
+
+  void stepwise(const Scanline& at) {
+    const double left_t = chains_.rising.advance_to(at.y);
+    scanline(at.y, at.row, left_t, chains_.falling.advance_to(at.y));
   }
 
   // Any scanline: the searches as the exact fill makes them, each answer
@@ -231,6 +253,13 @@ class ConvexFill {
 
   // Within the margin of estimate t, is_inside's answers may change.
   double margin(double t) const { return kMarginFactor * (width_term_ + std::abs(t)); }
+  // The same for both ends at once.
+  Pair margins(Pair t) const {
+    // |t| as std::abs forms it: the sign bit cleared.
+    using Bits = std::uint64_t __attribute__((vector_size(16)));
+    const Pair size = reinterpret_cast<Pair>(reinterpret_cast<Bits>(t) & ~(Bits{} + (std::uint64_t{1} << 63)));
+    return kMarginFactor * (width_term_ + size);
+  }
 
   // wrap_index(x) for x within the extent.
   int to_column(double x) const {

@@ -198,37 +198,44 @@ class CandidateTables {
   // says whether it did.
   bool build(double xlo, double centre, double xhi);
 
-  // Side 0 is the left end's tree, side 1 the right end's.
-  double candidate(int side, int j) const { return entries_[j][side]; }
+  // A pair of values, one for each tree: (left end's, right end's).
+  using Pair = double __attribute__((vector_size(16)));
 
-  // Whether a tabled interval (candidate j, candidate j + 1) of tree `side`
-  // holds t with more than `margin` to spare at both ends, and which. A
-  // bisection for an end whose answers change within the margin of t then
-  // ends there, since every candidate it asks lies beyond that margin. The
-  // number j comes from t's place on the even grid the candidates round
-  // from; it is only a guess, which the check certifies.
-  bool settle(int side, double t, double margin, int& j) const {
-    double place = (t - entries_[0][side]) * scale_[side];
-    place = place > 0.0 ? place : 0.0;  // NaN too
+  // Whether the tabled intervals of the two trees hold the estimates t of
+  // the two ends with more than `margin` to spare at both ends of each
+  // interval; if so, the candidates the two bisections end on: the upper end
+  // of the left end's interval and the lower end of the right end's. A
+  // bisection for an end whose answers change within the margin of its
+  // estimate ends there, since every candidate it asks lies beyond that
+  // margin. An interval's number comes from t's place on the even grid the
+  // candidates round from; it is only a guess, which the check certifies.
+  bool settle(Pair t, Pair margin, double& left, double& right) const {
+    Pair place = (t - pair(0)) * scale_;
+    place = place > Pair{} ? place : Pair{};  // NaN too
     place = place < last_ ? place : last_;
-    j = static_cast<int>(place);
-    const double* const ends = &entries_[j][side];  // ends[0] and ends[2]: j and j + 1
-    return (t - ends[0] > margin) & (ends[2] - t > margin);
+    // Candidates j and j + 1 of the left tree, k and k + 1 of the right.
+    const double* const j = entries_ + 2 * static_cast<int>(place[0]);
+    const double* const k = entries_ + 2 * static_cast<int>(place[1]);
+    const Pair lower{j[0], k[1]}, upper{j[2], k[3]};
+    const auto clear = (t - lower > margin) & (upper - t > margin);
+    left = upper[0];
+    right = lower[1];
+    return (clear & __builtin_shufflevector(clear, clear, 1, 0))[0] != 0;  // in both
   }
 
  private:
-  // The two trees side by side, built as vectors of (left tree, right tree).
-  using Pair = double __attribute__((vector_size(16)));
+  // The two trees side by side, built as pairs.
   Pair pair(int i) const {
     Pair p;
-    std::memcpy(&p, entries_[i], sizeof p);
+    std::memcpy(&p, entries_ + 2 * i, sizeof p);
     return p;
   }
-  void set_pair(int i, Pair p) { std::memcpy(entries_[i], &p, sizeof p); }
+  void set_pair(int i, Pair p) { std::memcpy(entries_ + 2 * i, &p, sizeof p); }
 
-  alignas(16) double entries_[(1 << kMostLevels) + 1][2];
-  double scale_[2] = {};  // intervals per unit
-  double last_ = 0.0;     // the number of the last interval
+  // Candidate i of the left tree at 2i, of the right tree at 2i + 1.
+  alignas(16) double entries_[2 * ((1 << kMostLevels) + 1)];
+  Pair scale_{};  // intervals per unit
+  Pair last_{};   // the number of the last interval, in both
 };
 
 // Fills `outline` by the fast path if it is certainly convex (as
