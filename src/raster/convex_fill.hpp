@@ -217,10 +217,15 @@ class CandidateTables {
     const double* const j = entries_ + 2 * static_cast<int>(place[0]);
     const double* const k = entries_ + 2 * static_cast<int>(place[1]);
     const Pair lower{j[0], k[1]}, upper{j[2], k[3]};
-    const auto clear = (t - lower > margin) & (upper - t > margin);
+    // How much further than the margin t lies from each end. A difference of
+    // doubles has the sign of the exact one, so each is positive exactly
+    // where t - lower > margin, or upper - t > margin; both are NaN where t
+    // is, and then so is the nearer.
+    const Pair low = (t - lower) - margin, high = (upper - t) - margin;
+    const Pair nearer = low < high ? low : high;
     left = upper[0];
     right = lower[1];
-    return (clear & __builtin_shufflevector(clear, clear, 1, 0))[0] != 0;  // in both
+    return nearer[0] > 0.0 && nearer[1] > 0.0;
   }
 
  private:
