@@ -26,18 +26,23 @@ struct PixelLine {
   std::size_t size;
 };
 
-PixelLine format_line(std::uint32_t word) {
-  char text[16] = {};
-  char* p = text;
+// Writes the line of pixel `word` at `p`, and up to 3 bytes past it; returns
+// its end.
+char* put_line(char* p, std::uint32_t word) {
   for (int k = 0; k < 3; ++k) {
     const DecimalText& d = kDecimalTexts[word >> (8 * k) & 0xff];
     std::memcpy(p, d.text.data(), d.text.size());  // the digits and a space
     p += d.size + 1;
   }
   p[-1] = '\n';
+  return p;
+}
+
+PixelLine format_line(std::uint32_t word) {
+  char text[16] = {};
   PixelLine line;
+  line.size = static_cast<std::size_t>(put_line(text, word) - text);
   std::memcpy(&line.text, text, sizeof text);
-  line.size = static_cast<std::size_t>(p - text);
   return line;
 }
 
@@ -65,7 +70,7 @@ class TextSink {
     p_ = p;
   }
   void same(std::uint8_t index) { put(lines_[index]); }
-  void mixed(std::uint32_t word) { put(format_line(word)); }
+  void mixed(std::uint32_t word) { p_ = put_line(p_, word); }
   void row_done() {
     if (p_ > limit_) flush();
   }

@@ -62,7 +62,8 @@ inline std::uint32_t block_mean(const PackedColors& palette, const std::uint8_t*
   static_assert(kSamplesPerPixel == 16);
   std::uint64_t sum = 0;
   for (int k = 0; k < kSupersample; ++k) {
-    for (int j = 0; j < kSupersample; ++j) sum += palette[rows[k][column + j]];
+    const std::uint8_t* const samples = rows[k] + column;
+    for (int j = 0; j < kSupersample; ++j) sum += palette[samples[j]];
   }
   return static_cast<std::uint32_t>((sum >> 4 & 0xff) | (sum >> 20 & 0xff) << 8 |
                                     (sum >> 36 & 0xff) << 16);
@@ -99,7 +100,7 @@ void reduce_blocks(const Canvas& canvas, Sink& sink) {
       std::memcpy(&d, rows[3] + column, 16);
       const Bytes16 same_rows = reinterpret_cast<Bytes16>((a == b) & (a == c) & (a == d));
       // Commonest of all: the four blocks lie inside one shape.
-      const std::uint8_t first = a[0];
+      const std::uint8_t first = rows[0][column];
       if (detail::all_set(reinterpret_cast<Bytes16>(a == Bytes16{} + first) & same_rows)) {
         sink.same_four(first);
         continue;

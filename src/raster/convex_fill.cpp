@@ -21,7 +21,7 @@ bool ConvexChains::certify(const Outline& outline) {
   using Pair = double __attribute__((vector_size(16)));
   Pair lo = Pair{} + std::numeric_limits<double>::infinity(), hi = -lo;
   bool certain = true;
-  std::size_t rising_end = 0, rising_starts = 0, rising_count = 0;
+  std::size_t rising_end = 0, rising_starts = 0, rising_stop = 0;
   std::size_t falling_end = 0, falling_ends = 0;
   // Vertex by vertex in list order, with f the edge that ends at vertex i
   // (from vertex i - 1, modulo n) and e the one before it.
@@ -39,10 +39,11 @@ bool ConvexChains::certify(const Outline& outline) {
     const double left = e.x * f.y, right = e.y * f.x;
     certain &= left - right < -kCertainTurn * (std::abs(left) + std::abs(right));
     const bool up = f.y > 0.0, down = f.y < 0.0;
-    rising_count += up;
     if (up != was_up || down != was_down) {
-      // Where the rising chain starts and the falling one ends, and how often.
+      // Where the rising chain starts (and how often) and stops, and where
+      // the falling one ends (and how often).
       if (up && !was_up) rising_end = i, ++rising_starts;
+      if (was_up && !up) rising_stop = i;
       if (was_down && !down) falling_end = i, ++falling_ends;
       was_up = up;
       was_down = down;
@@ -64,6 +65,7 @@ bool ConvexChains::certify(const Outline& outline) {
   // The rising chain's first edge ends at vertex rising_end; the falling
   // chain's last edge is the one before the edge ending at falling_end.
   // Each is walked down to its other end, whose edge then stays.
+  const std::size_t rising_count = (rising_stop + n - rising_end) % n;
   const std::size_t falling_count = n - rising_count - static_cast<std::size_t>(level_count);
   const std::size_t falling_last = (falling_end == 0 ? n : falling_end) - 1;
   edges_[(rising_end + rising_count - 1) % n].bottom = std::numeric_limits<double>::infinity();

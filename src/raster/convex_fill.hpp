@@ -214,8 +214,8 @@ class CandidateTables {
     place = place > Pair{} ? place : Pair{};  // NaN too
     place = place < last_ ? place : last_;
     // Candidates j and j + 1 of the left tree, k and k + 1 of the right.
-    const double* const j = entries_ + 2 * static_cast<int>(place[0]);
-    const double* const k = entries_ + 2 * static_cast<int>(place[1]);
+    const double* const j = entries_ + 2 * static_cast<std::ptrdiff_t>(place[0]);
+    const double* const k = entries_ + 2 * static_cast<std::ptrdiff_t>(place[1]);
     const Pair lower{j[0], k[1]}, upper{j[2], k[3]};
     // How much further than the margin t lies from each end. A difference of
     // doubles has the sign of the exact one, so each is positive exactly
