@@ -136,9 +136,10 @@ class ConvexFill {
       while (!(static_cast<double>(table_last) < extent_.yhi)) --table_last;
     }
     // Three stretches of scanlines: those above the tables', the tables'
-    // own, and those below. Outlines on the canvas (most of them) take a
+    // own, and those below (table_last + 1 >= table_first, as ylo < yhi for
+    // a certified outline). Outlines on the canvas (most of them) take a
     // tabled stretch whose columns need no wrap.
-    const std::int64_t tables_end = std::max(table_first, table_last + 1);
+    const std::int64_t tables_end = table_last + 1;
     Scanline at(extent_.first);
     for (; at.r < table_first; at.next()) stepwise(at);
     if (on_canvas_) {
