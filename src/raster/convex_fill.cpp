@@ -140,28 +140,29 @@ class ConvexFill {
     // a certified outline). Outlines on the canvas (most of them) take a
     // tabled stretch whose columns need no wrap.
     const std::int64_t tables_end = table_last + 1;
+    const double tables_y = static_cast<double>(table_first);
+    const double below_y = static_cast<double>(tables_end);
+    const double end_y = static_cast<double>(extent_.last + 1);
     Scanline at(extent_.first);
-    for (; at.r < table_first; at.next()) stepwise(at);
+    for (; at.y < tables_y; at.next()) stepwise(at);
     if (on_canvas_) {
-      for (; at.r < tables_end; at.next()) tabled<true>(at);
+      for (; at.y < below_y; at.next()) tabled<true>(at);
     } else {
-      for (; at.r < tables_end; at.next()) tabled<false>(at);
+      for (; at.y < below_y; at.next()) tabled<false>(at);
     }
-    for (; at.r <= extent_.last; at.next()) stepwise(at);
+    for (; at.y < end_y; at.next()) stepwise(at);
   }
 
  private:
-  // Scanline r, at y = r on canvas row `row`. Scanline numbers are whole, so
-  // their rows follow one another.
+  // Scanline y on canvas row `row`. Scanline numbers are whole, so their
+  // rows follow one another; a certified outline's are far below 2^53, where
+  // doubles count them exactly.
   struct Scanline {
-    explicit Scanline(std::int64_t first)
-        : r(first), y(static_cast<double>(first)), row(wrap_index(y)) {}
+    explicit Scanline(std::int64_t first) : y(static_cast<double>(first)), row(wrap_index(y)) {}
     void next() {
-      ++r;
-      y += 1.0;  // exact: |y| is far below 2^53
+      y += 1.0;
       row = row + 1 == kCanvasSize ? 0 : row + 1;
     }
-    std::int64_t r;
     double y;
     int row;
   };
