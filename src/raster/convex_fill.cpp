@@ -259,9 +259,10 @@ class ConvexFill {
   double margin(double t) const { return kMarginFactor * (width_term_ + std::abs(t)); }
   // The same for both ends at once.
   Pair margins(Pair t) const {
-    // |t| as std::abs forms it: the sign bit cleared.
+    // |t| as std::abs forms it, lane by lane: the sign bit cleared.
     using Bits = std::uint64_t __attribute__((vector_size(16)));
-    const Pair size = reinterpret_cast<Pair>(reinterpret_cast<Bits>(t) & ~(Bits{} + (std::uint64_t{1} << 63)));
+    constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+    const Pair size = reinterpret_cast<Pair>(reinterpret_cast<Bits>(t) & ~kSignBit);
     return kMarginFactor * (width_term_ + size);
   }
 
