@@ -192,8 +192,10 @@ class ConvexFill {
 
   // Any scanline: the searches as the exact fill makes them, each answer
   // taken from the estimates where they are certain, from is_inside's own
-  // edges (run_side) where they are not.
-  void scanline(double y, int row, double left_t, double right_t) {
+  // edges (run_side) where they are not. Kept out of line: inlined into the
+  // tabled stretch, which takes it for few scanlines, it costs that loop
+  // registers.
+  [[gnu::noinline]] void scanline(double y, int row, double left_t, double right_t) {
     for (int k = 0; k < chains_.level_count; ++k) {
       if (!chains_.level[k].accepts(y)) return;
     }
