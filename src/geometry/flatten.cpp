@@ -5,47 +5,31 @@
 namespace bloomtile {
 namespace {
 
-// The step for parameter k / 64, formed as written: the difference scaled by
-// k, then divided, then added. (1 - t) * a + t * b would round differently.
-// T is a double, or a vector of them, computed lane by lane.
-template <class T>
-T lerp(T a, T b, double k) {
-  return a + ((b - a) * k) / 64.0;
-}
-
-// Along the control polygon, a + ((b - a) * k) / 64: the differences of its
-// sides are the same at every step.
-template <class T>
-T along(T a, T difference, double k) {
-  return a + (difference * k) / 64.0;
-}
-
-template <class T, class Put>
-void flatten(T e0, T e1, T e2, T e3, const Put& put) {
+// De Casteljau's construction at k / 64 for k = 0..63, after e3 itself.
+// Each step adds to a point `share(d, k)`, its share of a difference d: the
+// sides of the control polygon keep their differences d0..d2 at every step,
+// and each later difference is taken as written, b - a, not as
+// (1 - t) * a + t * b, which would round differently. T is a double, or a
+// vector of them, computed lane by lane.
+template <class T, class Put, class Share>
+void flatten(T e0, T e1, T e2, T e3, const Put& put, const Share& share) {
   put(0, e3);
   const T d0 = e1 - e0, d1 = e2 - e1, d2 = e3 - e2;
   for (int step = 0; step < kCurveSegments; ++step) {
     const double k = step;
-    const T q0 = along(e0, d0, k), q1 = along(e1, d1, k), q2 = along(e2, d2, k);
-    const T r0 = lerp(q0, q1, k), r1 = lerp(q1, q2, k);
-    put(step + 1, lerp(r0, r1, k));
+    const T q0 = e0 + share(d0, k), q1 = e1 + share(d1, k), q2 = e2 + share(d2, k);
+    const T r0 = q0 + share(q1 - q0, k), r1 = q1 + share(q2 - q1, k);
+    put(step + 1, r0 + share(r1 - r0, k));
   }
 }
 
-// The same steps with the scale k / 64, exact, formed once: (x * k) / 64 and
+// The share as written: the difference scaled by k, then divided.
+constexpr auto kAsWritten = [](auto d, double k) { return (d * k) / 64.0; };
+
+// The same with the scale k / 64, exact, formed once: (x * k) / 64 and
 // x * (k / 64) are the same double whenever x * k is neither subnormal nor
 // infinite, since scaling by 2^-6 commutes with rounding between them.
-template <class T, class Put>
-void flatten_scaled(T e0, T e1, T e2, T e3, const Put& put) {
-  put(0, e3);
-  const T d0 = e1 - e0, d1 = e2 - e1, d2 = e3 - e2;
-  for (int step = 0; step < kCurveSegments; ++step) {
-    const double t = step / 64.0;
-    const T q0 = e0 + d0 * t, q1 = e1 + d1 * t, q2 = e2 + d2 * t;
-    const T r0 = q0 + (q1 - q0) * t, r1 = q1 + (q2 - q1) * t;
-    put(step + 1, r0 + (r1 - r0) * t);
-  }
-}
+constexpr auto kByScale = [](auto d, double k) { return d * (k / 64.0); };
 
 // Coordinates that are zero or of a magnitude in [2^-900, 2^900] are
 // multiples of 2^-952; so are their sums and differences, and each step's
@@ -66,8 +50,9 @@ bool scales_exactly(const ControlPoints& c) {
 std::vector<double> flatten_coordinate(std::span<const double> values) {
   if (values.size() != 4) return {};
   std::vector<double> flat(kCurveSegments + 1);
-  flatten(values[0], values[1], values[2], values[3],
-          [&](int k, double v) { flat[static_cast<std::size_t>(k)] = v; });
+  flatten(
+      values[0], values[1], values[2], values[3],
+      [&](int k, double v) { flat[static_cast<std::size_t>(k)] = v; }, kAsWritten);
   return flat;
 }
 
@@ -77,9 +62,9 @@ Outline flatten_curve(const ControlPoints& c) {
   const auto put = [&](int k, XY v) { outline[static_cast<std::size_t>(k)] = {v[0], v[1]}; };
   const XY e0{c[0].x, c[0].y}, e1{c[1].x, c[1].y}, e2{c[2].x, c[2].y}, e3{c[3].x, c[3].y};
   if (scales_exactly(c)) {
-    flatten_scaled(e0, e1, e2, e3, put);
+    flatten(e0, e1, e2, e3, put, kByScale);
   } else {
-    flatten(e0, e1, e2, e3, put);
+    flatten(e0, e1, e2, e3, put, kAsWritten);
   }
   return outline;
 }
