@@ -242,8 +242,7 @@ class ConvexFill {
 
   // The mirror of left_end for find_right_edge(lo, hi).
   template <class Exact>
-  static double right_end(double lo, double hi, double inside, double outside,
-                          const Exact& exact) {
+  static double right_end(double lo, double hi, double inside, double outside, const Exact& exact) {
     while (!is_narrow(lo, hi)) {
       const double mid = midpoint(lo, hi);
       if (mid < inside) {
@@ -257,16 +256,17 @@ class ConvexFill {
     return lo;
   }
 
-  // Within the margin of estimate t, is_inside's answers may change.
-  double margin(double t) const { return kMarginFactor * (width_term_ + std::abs(t)); }
-  // The same for both ends at once.
+  // Within the margins of estimates t, lane by lane, is_inside's answers may
+  // change.
   Pair margins(Pair t) const {
-    // |t| as std::abs forms it, lane by lane: the sign bit cleared.
+    // |t| as std::abs forms it: the sign bit cleared.
     using Bits = std::uint64_t __attribute__((vector_size(16)));
     constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
     const Pair size = reinterpret_cast<Pair>(reinterpret_cast<Bits>(t) & ~kSignBit);
     return kMarginFactor * (width_term_ + size);
   }
+  // The same for one estimate.
+  double margin(double t) const { return margins(Pair{t, t})[0]; }
 
   // wrap_index(x) for x within the extent.
   int to_column(double x) const {
@@ -299,7 +299,7 @@ bool fill_convex(Canvas& canvas, const Outline& outline, Color color) {
   ConvexChains chains;
   if (!chains.certify(outline)) return false;
   const OutlineExtent& extent = chains.extent;
-  if (extent.first > extent.last || is_narrow(extent.xlo, extent.xhi)) return true;
+  if (extent.holds_no_run()) return true;
   ConvexFill(chains, outline, canvas, canvas.palette_index(color)).fill();
   return true;
 }

@@ -68,7 +68,7 @@ void fill_outline(Canvas& canvas, const Outline& outline, Color color, FillPath 
   if (path == FillPath::kFast && convex::fill_convex(canvas, outline, color)) return;
   // Any other outline: exact questions, each telling where the run lies.
   const OutlineExtent extent = outline_extent(outline);
-  if (extent.first > extent.last || is_narrow(extent.xlo, extent.xhi)) return;
+  if (extent.holds_no_run()) return;
   const std::uint8_t ink = canvas.palette_index(color);
   for (std::int64_t r = extent.first; r <= extent.last; ++r) {
     fill_scanline_exactly(outline, extent, static_cast<double>(r), canvas, ink);

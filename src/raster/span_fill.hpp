@@ -114,6 +114,9 @@ struct OutlineExtent {
   double xlo = 0.0, xhi = 0.0;
   double ylo = 0.0, yhi = 0.0;
   std::int64_t first = 0, last = -1;
+  // No scanline to visit, or narrower than half a sample: no search can
+  // find an interior point.
+  bool holds_no_run() const { return first > last || is_narrow(xlo, xhi); }
 };
 OutlineExtent outline_extent(const Outline& outline);
 // The same from bounds found some other way: (+inf, -inf) for no vertex.
