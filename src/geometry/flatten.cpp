@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/lanes.hpp"
+
 namespace bloomtile {
 namespace {
 
@@ -57,10 +59,9 @@ std::vector<double> flatten_coordinate(std::span<const double> values) {
 }
 
 Outline flatten_curve(const ControlPoints& c) {
-  using XY = double __attribute__((vector_size(16)));
   Outline outline(kCurveSegments + 1);
-  const auto put = [&](int k, XY v) { outline[static_cast<std::size_t>(k)] = {v[0], v[1]}; };
-  const XY e0{c[0].x, c[0].y}, e1{c[1].x, c[1].y}, e2{c[2].x, c[2].y}, e3{c[3].x, c[3].y};
+  const auto put = [&](int k, Double2 v) { outline[static_cast<std::size_t>(k)] = {v[0], v[1]}; };
+  const Double2 e0{c[0].x, c[0].y}, e1{c[1].x, c[1].y}, e2{c[2].x, c[2].y}, e3{c[3].x, c[3].y};
   if (scales_exactly(c)) {
     flatten(e0, e1, e2, e3, put, kByScale);
   } else {

@@ -11,13 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/lanes.hpp"
 #include "output/decimal_text.hpp"
 #include "output/stream_sink.hpp"
 
 namespace bloomtile {
 namespace {
-
-using Text16 = char __attribute__((vector_size(16)));
 
 // One pixel's line, "r g b\n", in the first `size` of 16 bytes, kept in a
 // vector register while it is copied.

@@ -8,6 +8,7 @@
 
 #include "core/canvas.hpp"
 #include "core/constants.hpp"
+#include "core/lanes.hpp"
 #include "core/types.hpp"
 
 namespace bloomtile {
@@ -69,9 +70,6 @@ inline std::uint32_t block_mean(const PackedColors& palette, const std::uint8_t*
                                     (sum >> 36 & 0xff) << 16);
 }
 
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-using Words4 = std::uint32_t __attribute__((vector_size(16)));
-
 inline bool all_set(Bytes16 mask) {
   std::uint64_t halves[2];
   std::memcpy(halves, &mask, 16);
@@ -82,8 +80,6 @@ inline bool all_set(Bytes16 mask) {
 
 template <class Sink>
 void reduce_blocks(const Canvas& canvas, Sink& sink) {
-  using detail::Bytes16;
-  using detail::Words4;
   static_assert(kSupersample == 4, "four blocks are 16 bytes of a row");
   static_assert(kCanvasSize % 16 == 0);
   const detail::PackedColors palette = detail::packed_colors(canvas);

@@ -18,7 +18,7 @@ bool ConvexChains::certify(const Outline& outline) {
   // value_bounds of the x values and of the y values, side by side. A tie
   // takes the new value, as there; only a NaN would be taken where
   // value_bounds skips it, and a NaN fails the turn test.
-  using Pair = double __attribute__((vector_size(16)));
+  using Pair = Double2;
   Pair lo = Pair{} + std::numeric_limits<double>::infinity(), hi = -lo;
   bool certain = true;
   std::size_t rising_end = 0, rising_starts = 0, rising_stop = 0;
@@ -260,9 +260,8 @@ class ConvexFill {
   // change.
   Pair margins(Pair t) const {
     // |t| as std::abs forms it: the sign bit cleared.
-    using Bits = std::uint64_t __attribute__((vector_size(16)));
     constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
-    const Pair size = reinterpret_cast<Pair>(reinterpret_cast<Bits>(t) & ~kSignBit);
+    const Pair size = reinterpret_cast<Pair>(reinterpret_cast<Bits2>(t) & ~kSignBit);
     return kMarginFactor * (width_term_ + size);
   }
   // The same for one estimate.

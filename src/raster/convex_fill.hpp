@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/canvas.hpp"
+#include "core/lanes.hpp"
 #include "core/types.hpp"
 #include "raster/edge_estimate.hpp"
 #include "raster/span_fill.hpp"
@@ -199,7 +200,7 @@ class CandidateTables {
   bool build(double xlo, double centre, double xhi);
 
   // A pair of values, one for each tree: (left end's, right end's).
-  using Pair = double __attribute__((vector_size(16)));
+  using Pair = Double2;
 
   // Whether the tabled intervals of the two trees hold the estimates t of
   // the two ends with more than `margin` to spare at both ends of each

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "core/lanes.hpp"
 #include "raster/convex_fill.hpp"
 
 namespace bloomtile {
@@ -54,10 +55,9 @@ OutlineExtent outline_extent(const Outline& outline) {
   if (outline.empty()) return {};
   // value_bounds of the x values and of the y values, side by side in the
   // two lanes of a vector.
-  using Lanes = double __attribute__((vector_size(16)));
-  Lanes lo = Lanes{} + std::numeric_limits<double>::infinity(), hi = -lo;
+  Double2 lo = Double2{} + std::numeric_limits<double>::infinity(), hi = -lo;
   for (const Point& p : outline) {
-    const Lanes v{p.x, p.y};
+    const Double2 v{p.x, p.y};
     hi = v >= hi ? v : hi;
     lo = v <= lo ? v : lo;
   }

@@ -13,6 +13,7 @@
 // (and its multiplication by 2^-6, should a compiler use one, is exact).
 #include <gtest/gtest.h>
 
+#include "core/lanes.hpp"
 #include "geometry/primitives.hpp"
 #include "raster/edge_estimate.hpp"
 
@@ -40,10 +41,9 @@ TEST(EvaluationOrder, EdgeEstimateRoundsTheOffsetBeforeTheSum) {
   EXPECT_EQ(edge_estimate(-(1 + 0x1.0p-29), 0.0, a, a, 1.0, q), 0.0);
   EXPECT_EQ(q, 1 + 0x1.0p-29);
   // The fill's two lanes, as it uses them.
-  using Lanes = double __attribute__((vector_size(16)));
-  Lanes lanes_q{};
-  const Lanes estimate = edge_estimate(Lanes{-(1 + 0x1.0p-29), 1 + 0x1.0p-29}, Lanes{0.0, 0.0},
-                                       Lanes{a, a}, Lanes{a, -a}, 1.0, lanes_q);
+  Double2 lanes_q{};
+  const Double2 estimate = edge_estimate(Double2{-(1 + 0x1.0p-29), 1 + 0x1.0p-29}, Double2{0.0, 0.0},
+                                       Double2{a, a}, Double2{a, -a}, 1.0, lanes_q);
   EXPECT_EQ(estimate[0], 0.0);
   EXPECT_EQ(estimate[1], 0.0);
 }
