@@ -1,0 +1,26 @@
+#!/bin/sh
+# One golden image: runs the replay tool and compares the SHA-256 of what it
+# wrote with the one tests/golden.txt records, saying both and how the image
+# was made when they differ.
+#   check_golden.sh NAME EXPECTED_SHA256 COMMAND [ARGUMENT...]
+# COMMAND (the replay tool, with an emulator before it in a cross build)
+# must write the image to standard output and exit 0.
+set -u
+name=$1 expected=$2
+shift 2
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+"$@" >"$out"
+status=$?
+if [ "$status" -ne 0 ]; then
+  echo "$name: the replay exited with status $status: $*"
+  exit 1
+fi
+actual=$(sha256sum "$out" | cut -d ' ' -f 1)
+if [ "$actual" != "$expected" ]; then
+  echo "$name: sha256 $actual, expected $expected"
+  echo "  made by: $*"
+  echo "  (an intended change of the image: cmake --build --preset dev --target golden)"
+  exit 1
+fi
+echo "$name: $actual"
