@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "raster/convex_fill_internal.hpp"
+
 namespace bloomtile::convex {
 
 // Certain convexity: every turn is to the same side by far more than the

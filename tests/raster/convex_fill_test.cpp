@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "raster/convex_fill_internal.hpp"
 #include "support/fill_compare.hpp"
 #include "support/outlines.hpp"
 
@@ -13,7 +14,7 @@ namespace bloomtile::convex {
 namespace {
 
 // Constructed outlines for each part of the fast fill's exactness argument,
-// compared cell by cell with the straightforward fill (and the exact path).
+// compared cell by cell with the plain fill (and the searched path).
 // Random outlines almost never reach these cases; each row names what it
 // pins.
 struct ConstructedCase {
@@ -24,7 +25,7 @@ void PrintTo(const ConstructedCase& c, std::ostream* os) { *os << c.name; }
 
 class ConstructedOutlines : public ::testing::TestWithParam<ConstructedCase> {};
 
-TEST_P(ConstructedOutlines, FillExactlyAsTheStraightforwardFill) {
+TEST_P(ConstructedOutlines, FillExactlyAsThePlainFill) {
   EXPECT_TRUE(testing::same_fill(GetParam().outlines()));
 }
 
