@@ -71,7 +71,7 @@
 // small and the error is that of q); the tables kept strictly within the
 // height (a level top between two scanlines, which the scanline above it
 // would otherwise fill); a level closing edge kept out of the tables (one at
-// y = -2^-1074, whose level underflows on scanline 0); the level hair (a
+// y = -2^-1074, whose level underflows on scanline 0); the width hair (a
 // half-width a hair under 128 far from the origin); the look-up's upper
 // bound (an estimate on a tree's outer end, read past the table); and the
 // wrap of columns far from the canvas. No constructed outline has shown
@@ -84,7 +84,7 @@ namespace bloomtile::convex {
 // The margin's factor, 32u: see the derivation above.
 inline constexpr double kMarginFactor = 0x1.0p-48;
 
-// Within this, levels and midpoints are finite and a half sample holds many
+// Within this, the products and midpoints are finite and a half sample holds many
 // doubles, so no search interval stops splitting early.
 inline constexpr double kLargestCoordinate = 0x1.0p40;
 
@@ -100,13 +100,13 @@ inline constexpr double kSmallestSlope = 0x1.0p-1000;
 // thousand.
 inline constexpr double kCertainTurn = 1e-12;
 
-// Rounded midpoints move the candidates of level k of a bisection tree by at
+// Rounded midpoints move the candidates at depth k of a bisection tree by at
 // most k u X from the even grid (X the largest |x| of the tree), so the
-// intervals of one level are within 2 k u X of one width: 16 u X for the
-// kMostLevels levels of the tables. A level whose nominal width is further
-// than kLevelHair (1 + X), twice that, from the 0.5 of is_narrow is narrow
+// intervals at one depth are within 2 k u X of one width: 16 u X down to
+// the tables' kMaxDepth. A depth whose nominal width is further than
+// kWidthHair (1 + X), twice that, from the 0.5 of is_narrow is narrow
 // throughout, or wide throughout.
-inline constexpr double kLevelHair = 0x1.0p-48;
+inline constexpr double kWidthHair = 0x1.0p-48;
 
 // An edge's line as the chains estimate it: its start vertex a, dx and
 // 1 / dy from the differences as is_inside forms them, and its lower end.
@@ -148,10 +148,10 @@ struct LevelEdge {
   double ay = 0.0, dx = 0.0;
   bool closing = false;
   bool accepts(double y) const {
-    const double level = (y - ay) * dx;
-    // dy * (x - a.x) is zero for every x: is_left_turn compares it with the
-    // level, the closing edge the other way round.
-    return closing ? level < 0.0 : !(0.0 < level);
+    const double product = (y - ay) * dx;
+    // dy * (x - a.x) is zero for every x: is_left_turn compares it with this
+    // product, the closing edge the other way round.
+    return closing ? product < 0.0 : !(0.0 < product);
   }
 };
 
@@ -178,7 +178,7 @@ class ConvexChains {
   Chain rising, falling;
   LevelEdge level[2];
   int level_count = 0;
-  // Whether the closing edge is level: its level may underflow to -0 on the
+  // Whether the closing edge is level: its product may underflow to -0 on the
   // scanline nearest it, which it then rejects, so the tables leave it alone.
   bool closing_level = false;
 
@@ -195,15 +195,13 @@ class ConvexChains {
 // and cost about as much to make as a dozen scanlines' searches.
 class CandidateTables {
  public:
-  static constexpr int kMostLevels = 8;
+  static constexpr int kMaxDepth = 8;
 
-  // Tables both trees, if each ends in narrow intervals within kMostLevels
-  // levels, at the same level, and no level is within the hair of 0.5;
+  // Tables both trees, if each ends in narrow intervals by depth kMaxDepth,
+  // at the same depth, and no depth's width is within the hair of 0.5;
   // says whether it did.
   bool build(double xlo, double centre, double xhi);
 
-  // A pair of values, one for each tree: (left end's, right end's).
-  using Pair = Double2;
 
   // Whether the tabled intervals of the two trees hold the estimates t of
   // the two ends with more than `margin` to spare at both ends of each
@@ -213,20 +211,20 @@ class CandidateTables {
   // estimate ends there, since every candidate it asks lies beyond that
   // margin. An interval's number comes from t's place on the even grid the
   // candidates round from; it is only a guess, which the check certifies.
-  bool settle(Pair t, Pair margin, double& left, double& right) const {
-    Pair place = (t - pair(0)) * scale_;
-    place = place > Pair{} ? place : Pair{};  // NaN too
+  bool settle(Double2 t, Double2 margin, double& left, double& right) const {
+    Double2 place = (t - lanes(0)) * scale_;
+    place = place > Double2{} ? place : Double2{};  // NaN too
     place = place < last_ ? place : last_;
     // Candidates j and j + 1 of the left tree, k and k + 1 of the right.
     const double* const j = entries_ + 2 * static_cast<std::ptrdiff_t>(place[0]);
     const double* const k = entries_ + 2 * static_cast<std::ptrdiff_t>(place[1]);
-    const Pair lower{j[0], k[1]}, upper{j[2], k[3]};
+    const Double2 lower{j[0], k[1]}, upper{j[2], k[3]};
     // How much further than the margin t lies from each end. A difference of
     // doubles has the sign of the exact one, so each is positive exactly
     // where t - lower > margin, or upper - t > margin; both are NaN where t
     // is, and then so is the nearer.
-    const Pair low = (t - lower) - margin, high = (upper - t) - margin;
-    const Pair nearer = low < high ? low : high;
+    const Double2 low = (t - lower) - margin, high = (upper - t) - margin;
+    const Double2 nearer = low < high ? low : high;
     left = upper[0];
     right = lower[1];
     return nearer[0] > 0.0 && nearer[1] > 0.0;
@@ -234,17 +232,17 @@ class CandidateTables {
 
  private:
   // The two trees side by side, built as pairs.
-  Pair pair(int i) const {
-    Pair p;
+  Double2 lanes(int i) const {
+    Double2 p;
     std::memcpy(&p, entries_ + 2 * i, sizeof p);
     return p;
   }
-  void set_pair(int i, Pair p) { std::memcpy(entries_ + 2 * i, &p, sizeof p); }
+  void set_lanes(int i, Double2 p) { std::memcpy(entries_ + 2 * i, &p, sizeof p); }
 
   // Candidate i of the left tree at 2i, of the right tree at 2i + 1.
-  alignas(16) double entries_[2 * ((1 << kMostLevels) + 1)];
-  Pair scale_{};  // intervals per unit
-  Pair last_{};   // the number of the last interval, in both
+  alignas(16) double entries_[2 * ((1 << kMaxDepth) + 1)];
+  Double2 scale_{};  // intervals per unit
+  Double2 last_{};   // the number of the last interval, in both
 };
 
 }  // namespace bloomtile::convex

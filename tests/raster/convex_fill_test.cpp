@@ -38,11 +38,11 @@ INSTANTIATE_TEST_SUITE_P(Margins, ConstructedOutlines,
                                              &testing::near_candidate_outlines},
                              // Far to the left, exactly and a hair under 0.5 wide, the last tabled
                              // interval, level edges on and beside whole scanlines, a level
-                             // closing edge whose level underflows.
+                             // closing edge whose product underflows.
                              ConstructedCase{"Boundaries", &testing::boundary_outlines}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A tree whose narrow level is exactly 0.5 wide is not tabled to its full
+// A tree whose narrow depth is exactly 0.5 wide is not tabled to its full
 // depth: is_narrow splits such an interval once more.
 TEST(CandidateTables, FullDepthOnlyBelowHalfASample) {
   const struct {

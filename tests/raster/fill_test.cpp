@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,23 @@ INSTANTIATE_TEST_SUITE_P(
                                {{7.0, 3.0}, {7.0, 90.0}, {7.4, 90.0}, {7.4, 3.0}},
                                {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An outline that holds no run writes nothing, so it takes no palette slot:
+// on a canvas whose palette is full, a fill in a new colour that writes no
+// cell succeeds. (One that writes a cell is refused.)
+TEST(FillOutline, AnOutlineThatWritesNothingLeavesAFullPaletteAlone) {
+  Canvas full;
+  for (int i = 1; i < Canvas::kMaxColors; ++i) full.palette_index(Color{i, 0, 0});
+  const Color fresh{1, 2, 3};
+  const Outline narrow{{10, 10.5}, {10, 20.5}, {10.25, 20.5}, {10.25, 10.5}};
+  const Outline wide{{10, 10.5}, {10, 20.5}, {20.25, 20.5}, {20.25, 10.5}};
+  for (const FillPath path : {FillPath::kPlain, FillPath::kSearched, FillPath::kCertified}) {
+    Canvas canvas = full;
+    EXPECT_NO_THROW(fill_outline(canvas, narrow, fresh, path)) << path_name(path);
+    EXPECT_TRUE(canvas == full) << path_name(path);
+    EXPECT_THROW(fill_outline(canvas, wide, fresh, path), std::length_error) << path_name(path);
+  }
+}
 
 TEST(FillOutlines, LaterOutlinesOverwriteEarlierOnes) {
   const Outline wide{{10.3, 10.3}, {10.3, 12.7}, {30.7, 12.7}, {30.7, 10.3}};
