@@ -1,6 +1,7 @@
 #include "raster/convex_fill.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 
@@ -181,12 +182,24 @@ class ConvexFill {
     double left, right;
     if (!tables_.settle(t, margins(t), left, right)) {
       search_scanline(at.y, at.row, t[0], t[1]);
-    } else if (kOnCanvas) {
+      return;
+    }
+    assert(settled_as_is_inside_says(at.y, left, right, tables_.beyond(t)));
+    if (kOnCanvas) {
       // Both candidates lie in the extent, so on the canvas, left <= right.
       canvas_.write_run(at.row, static_cast<int>(left), static_cast<int>(right), ink_);
     } else {
       write_row(at.row, to_column(left), to_column(right));
     }
+  }
+
+  // What a debug build checks of every settled run: is_inside agrees at the
+  // two candidates the bisections end on, and just beyond them, so that a
+  // wrong certificate fails wherever the tests draw.
+  bool settled_as_is_inside_says(double y, double left, double right, Double2 beyond) const {
+    const auto inside = [this, y](double x) { return is_inside(outline_, {x, y}); };
+    return inside(left) && inside(right) && (beyond[0] == extent_.xlo || !inside(beyond[0])) &&
+           (beyond[1] == extent_.xhi || !inside(beyond[1]));
   }
 
   void stepwise(const Scanline& at) {

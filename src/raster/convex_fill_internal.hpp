@@ -212,13 +212,8 @@ class CandidateTables {
   // margin. An interval's number comes from t's place on the even grid the
   // candidates round from; it is only a guess, which the check certifies.
   bool settle(Double2 t, Double2 margin, double& left, double& right) const {
-    Double2 place = (t - lanes(0)) * scale_;
-    place = place > Double2{} ? place : Double2{};  // NaN too
-    place = place < last_ ? place : last_;
-    // Candidates j and j + 1 of the left tree, k and k + 1 of the right.
-    const double* const j = entries_ + 2 * static_cast<std::ptrdiff_t>(place[0]);
-    const double* const k = entries_ + 2 * static_cast<std::ptrdiff_t>(place[1]);
-    const Double2 lower{j[0], k[1]}, upper{j[2], k[3]};
+    const Intervals at = intervals(t);
+    const Double2 lower = at.lower, upper = at.upper;
     // How much further than the margin t lies from each end. A difference of
     // doubles has the sign of the exact one, so each is positive exactly
     // where t - lower > margin, or upper - t > margin; both are NaN where t
@@ -230,7 +225,30 @@ class CandidateTables {
     return nearer[0] > 0.0 && nearer[1] > 0.0;
   }
 
+  // The candidates just beyond those that settle() gives for t, on the
+  // outside of each end: the lower end of the left end's interval and the
+  // upper end of the right end's. (Either may be an end of the extent,
+  // which no bisection asks.)
+  Double2 beyond(Double2 t) const {
+    const Intervals at = intervals(t);
+    return Double2{at.lower[0], at.upper[1]};
+  }
+
  private:
+  // The tabled interval that holds each lane of t, by its two ends.
+  struct Intervals {
+    Double2 lower, upper;
+  };
+  Intervals intervals(Double2 t) const {
+    Double2 place = (t - lanes(0)) * scale_;
+    place = place > Double2{} ? place : Double2{};  // NaN too
+    place = place < last_ ? place : last_;
+    // Candidates j and j + 1 of the left tree, k and k + 1 of the right.
+    const double* const j = entries_ + 2 * static_cast<std::ptrdiff_t>(place[0]);
+    const double* const k = entries_ + 2 * static_cast<std::ptrdiff_t>(place[1]);
+    return {Double2{j[0], k[1]}, Double2{j[2], k[3]}};
+  }
+
   // The two trees side by side, built as pairs.
   Double2 lanes(int i) const {
     Double2 p;
