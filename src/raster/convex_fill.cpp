@@ -119,6 +119,7 @@ class ConvexFill {
         ink_(ink),
         centre_(midpoint(extent_.xlo, extent_.xhi)),
         width_term_(1.0 + (extent_.xhi - extent_.xlo)),
+        table_margin_(margins(Double2{} + std::max(std::abs(extent_.xlo), std::abs(extent_.xhi)))),
         // Outlines near the canvas wrap their columns by at most one period,
         // and those on it (the most) not at all.
         near_canvas_(extent_.xlo > -kCanvasSize && extent_.xhi < 2.0 * kCanvasSize),
@@ -180,7 +181,7 @@ class ConvexFill {
   void tabled(const Scanline& at) {
     const Double2 t{chains_.rising.advance_to(at.y), chains_.falling.advance_to(at.y)};
     double left, right;
-    if (!tables_.settle(t, margins(t), left, right)) {
+    if (!tables_.settle(t, table_margin_, left, right)) {
       search_scanline(at.y, at.row, t[0], t[1]);
       return;
     }
@@ -305,6 +306,10 @@ class ConvexFill {
   const std::uint8_t ink_;
   const double centre_;
   const double width_term_;  // 1 + W
+  // The margin for the tables: the margin of the largest |t| in the extent,
+  // which no margin of an estimate there exceeds (rounding is monotone). An
+  // estimate the tables settle lies between two candidates, in the extent.
+  const Double2 table_margin_;
   const bool near_canvas_, on_canvas_;
   CandidateTables tables_;
 };

@@ -214,15 +214,13 @@ class CandidateTables {
   bool settle(Double2 t, Double2 margin, double& left, double& right) const {
     const Intervals at = intervals(t);
     const Double2 lower = at.lower, upper = at.upper;
-    // How much further than the margin t lies from each end. A difference of
-    // doubles has the sign of the exact one, so each is positive exactly
-    // where t - lower > margin, or upper - t > margin; both are NaN where t
-    // is, and then so is the nearer.
-    const Double2 low = (t - lower) - margin, high = (upper - t) - margin;
+    // How far t lies from the nearer end: NaN where t is, and then no
+    // comparison holds.
+    const Double2 low = t - lower, high = upper - t;
     const Double2 nearer = low < high ? low : high;
     left = upper[0];
     right = lower[1];
-    return nearer[0] > 0.0 && nearer[1] > 0.0;
+    return nearer[0] > margin[0] && nearer[1] > margin[1];
   }
 
   // The candidates just beyond those that settle() gives for t, on the
