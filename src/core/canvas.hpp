@@ -51,6 +51,9 @@ class Canvas {
     if (first < end) write_run(row, first, end, palette_index(color));
   }
 
+  // The samples of `row`, for writers that store runs themselves.
+  std::uint8_t* row_samples(int row) { return &samples_.data()[offset(row, 0)]; }
+
   // The palette indices of the samples, row-major.
   const std::uint8_t* indices() const { return samples_.data(); }
   const Color& palette_color(std::uint8_t index) const { return palette_[index]; }

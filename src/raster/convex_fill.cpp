@@ -116,7 +116,7 @@ class ConvexFill {
         outline_(outline),
         extent_(chains.extent),
         canvas_(canvas),
-        ink_(ink),
+        ink_(Bytes16{} + ink),
         centre_(midpoint(extent_.xlo, extent_.xhi)),
         width_term_(1.0 + (extent_.xhi - extent_.xlo)),
         table_margin_(margins(Double2{} + std::max(std::abs(extent_.xlo), std::abs(extent_.xhi)))),
@@ -188,7 +188,7 @@ class ConvexFill {
     assert(settled_as_is_inside_says(at.y, left, right, tables_.beyond(t)));
     if (kOnCanvas) {
       // Both candidates lie in the extent, so on the canvas, left <= right.
-      canvas_.write_run(at.row, static_cast<int>(left), static_cast<int>(right), ink_);
+      store_run_columns(at.row, static_cast<int>(left), static_cast<int>(right));
     } else {
       write_row(at.row, to_column(left), to_column(right));
     }
@@ -293,9 +293,16 @@ class ConvexFill {
     return t < 0 ? t + kCanvasSize : t >= kCanvasSize ? t - kCanvasSize : t;
   }
 
+  // Cells [first, end) of `row`, none if end <= first.
+  void store_run_columns(int row, int first, int end) {
+    if (first < end) {
+      store_run(canvas_.row_samples(row) + first, static_cast<std::size_t>(end - first), ink_);
+    }
+  }
+
   void write_row(int row, int left, int right) {
     write_run_columns(row, left, right, [this](int r, int first, int end) {
-      canvas_.write_run(r, first, end, ink_);
+      store_run_columns(r, first, end);
     });
   }
 
@@ -303,7 +310,7 @@ class ConvexFill {
   const Outline& outline_;
   const OutlineExtent& extent_;
   Canvas& canvas_;
-  const std::uint8_t ink_;
+  const Bytes16 ink_;  // the palette index in every lane
   const double centre_;
   const double width_term_;  // 1 + W
   // The margin for the tables: the margin of the largest |t| in the extent,

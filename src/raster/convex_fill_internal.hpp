@@ -108,6 +108,44 @@ inline constexpr double kCertainTurn = 1e-12;
 // throughout, or wide throughout.
 inline constexpr double kWidthHair = 0x1.0p-48;
 
+// Overwrites the `count` samples from `first` with `ink`, which fills all
+// sixteen lanes: what memset does, inline, so that the tabled scanlines keep
+// their registers across it. Sixteen-byte stores from both ends, which
+// overlap where count is not a multiple of 16; up to 128 samples without a
+// loop, since the pattern's runs are shorter.
+[[gnu::always_inline]] inline void store_run(std::uint8_t* first, std::size_t count, Bytes16 ink) {
+  std::uint8_t* const end = first + count;
+  const auto put = [](std::uint8_t* at, const auto& bytes) { std::memcpy(at, &bytes, sizeof bytes); };
+  if (count < 16) {
+    // The widest stores that fit twice, from both ends.
+    const std::uint64_t eight = reinterpret_cast<Lanes<std::uint64_t, 2>>(ink)[0];
+    if (count >= 8) {
+      put(first, eight);
+      put(end - 8, eight);
+    } else if (count >= 4) {
+      put(first, static_cast<std::uint32_t>(eight));
+      put(end - 4, static_cast<std::uint32_t>(eight));
+    } else if (count >= 2) {
+      put(first, static_cast<std::uint16_t>(eight));
+      put(end - 2, static_cast<std::uint16_t>(eight));
+    } else if (count == 1) {
+      put(first, static_cast<std::uint8_t>(eight));
+    }
+    return;
+  }
+  put(first, ink);
+  put(end - 16, ink);
+  if (count <= 32) return;
+  put(first + 16, ink);
+  put(end - 32, ink);
+  if (count <= 64) return;
+  put(first + 32, ink);
+  put(first + 48, ink);
+  put(end - 64, ink);
+  put(end - 48, ink);
+  for (std::uint8_t* at = first + 64; at < end - 64; at += 16) put(at, ink);
+}
+
 // An edge's line as the chains estimate it: its start vertex a, dx and
 // 1 / dy from the differences as is_inside forms them, and its lower end.
 struct EdgeLine {

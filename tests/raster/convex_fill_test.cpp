@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,23 @@ TEST(ConvexChains, CertifiesOnlyCertainlyConvexOutlines) {
     ConvexChains chains;
     EXPECT_EQ(chains.certify(c.outline), c.certified)
         << c.name;
+  }
+}
+
+// store_run writes exactly the samples memset would, for every count up to
+// beyond its loop and at every offset within sixteen bytes: no store falls
+// short of the run or beyond it.
+TEST(StoreRun, WritesWhatMemsetWrites) {
+  constexpr std::size_t kSize = 400;
+  for (std::size_t offset = 0; offset < 16; ++offset) {
+    for (std::size_t count = 0; offset + count <= 300; ++count) {
+      std::uint8_t stored[kSize], expected[kSize];
+      std::memset(stored, 0xee, kSize);
+      std::memset(expected, 0xee, kSize);
+      store_run(stored + offset, count, Bytes16{} + std::uint8_t{7});
+      std::memset(expected + offset, 7, count);
+      ASSERT_EQ(std::memcmp(stored, expected, kSize), 0) << count << " at " << offset;
+    }
   }
 }
 
