@@ -95,9 +95,17 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
   const int n = 1 << depth;
   set_lanes(0, lo);
   set_lanes(n, hi);
-  for (int step = n; step > 1; step /= 2) {
-    for (int i = 0; i < n; i += step) {
-      set_lanes(i + step / 2, (lanes(i) + lanes(i + step)) / 2.0);  // midpoints
+  // Level by level, each midpoint from the candidates either side of it.
+  // Below the top, a level has an even number of midpoints: two a turn, the
+  // right candidate of one turn the left of the next.
+  if (n > 1) set_lanes(n / 2, (lo + hi) / 2.0);
+  for (int step = n / 2; step > 1; step /= 2) {
+    Double2 left = lo;
+    for (int i = 0; i < n; i += 2 * step) {
+      const Double2 middle = lanes(i + step), right = lanes(i + 2 * step);
+      set_lanes(i + step / 2, (left + middle) / 2.0);
+      set_lanes(i + step + step / 2, (middle + right) / 2.0);
+      left = right;
     }
   }
   scale_ = n / width;
