@@ -1,6 +1,7 @@
 #include "geometry/flatten.hpp"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/lanes.hpp"
 
@@ -17,21 +18,36 @@ template <class T, class Put, class Share>
 void flatten(T e0, T e1, T e2, T e3, const Put& put, const Share& share) {
   put(0, e3);
   const T d0 = e1 - e0, d1 = e2 - e1, d2 = e3 - e2;
-  for (int step = 0; step < kCurveSegments; ++step) {
-    const double k = step;
+  for (int k = 0; k < kCurveSegments; ++k) {
     const T q0 = e0 + share(d0, k), q1 = e1 + share(d1, k), q2 = e2 + share(d2, k);
     const T r0 = q0 + share(q1 - q0, k), r1 = q1 + share(q2 - q1, k);
-    put(step + 1, r0 + share(r1 - r0, k));
+    put(k + 1, r0 + share(r1 - r0, k));
   }
 }
 
 // The share as written: the difference scaled by k, then divided.
-constexpr auto kAsWritten = [](auto d, double k) { return (d * k) / 64.0; };
+constexpr auto kAsWritten = [](auto d, int k) { return (d * static_cast<double>(k)) / 64.0; };
 
-// The same with the scale k / 64, exact, formed once: (x * k) / 64 and
+// The scales k / 64 for k = 0..63, each in both lanes of a pair: exact.
+struct StepScales {
+  alignas(16) double values[2 * kCurveSegments];
+};
+constexpr StepScales kStepScales = [] {
+  StepScales scales{};
+  for (int k = 0; k < kCurveSegments; ++k) {
+    scales.values[2 * k] = scales.values[2 * k + 1] = k / 64.0;
+  }
+  return scales;
+}();
+
+// The same with the scale k / 64, exact, from the table: (x * k) / 64 and
 // x * (k / 64) are the same double whenever x * k is neither subnormal nor
 // infinite, since scaling by 2^-6 commutes with rounding between them.
-constexpr auto kByScale = [](auto d, double k) { return d * (k / 64.0); };
+constexpr auto kByScale = [](Double2 d, int k) {
+  Double2 scale;
+  std::memcpy(&scale, &kStepScales.values[2 * k], sizeof scale);
+  return d * scale;
+};
 
 // Coordinates that are zero or of a magnitude in [2^-900, 2^900] are
 // multiples of 2^-952; so are their sums and differences, and each step's
