@@ -3,11 +3,21 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "raster/convex_fill_internal.hpp"
 
 namespace bloomtile::convex {
+namespace {
+
+// |x| lane by lane, as std::abs forms it: the sign bit cleared.
+Double2 magnitude(Double2 x) {
+  constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+  return reinterpret_cast<Double2>(reinterpret_cast<Bits2>(x) & ~kSignBit);
+}
+
+}  // namespace
 
 // Certain convexity: every turn is to the same side by far more than the
 // rounding of its cross product, so the edges' directions turn one way all
@@ -15,7 +25,7 @@ namespace bloomtile::convex {
 // computed difference has the sign of the exact one), one rising chain and
 // one falling chain, so that number is one. The turn tests are gathered and
 // judged once, at the end: the pattern's outlines pass them.
-bool ConvexChains::certify(const Outline& outline) {
+bool ConvexChains::certify(const Outline& outline, PassWidth width) {
   const std::size_t n = outline.size();
   if (n < 3 || n > kMostVertices) return false;
   // value_bounds of the x values and of the y values, side by side. A tie
@@ -26,21 +36,27 @@ bool ConvexChains::certify(const Outline& outline) {
   std::size_t rising_start = 0, rising_start_count = 0, rising_stop = 0;
   std::size_t falling_stop = 0, falling_stop_count = 0;
   // Vertex by vertex in list order, with f the edge that ends at vertex i
-  // (from vertex i - 1, modulo n) and e the one before it.
+  // (from vertex a, i - 1 modulo n) and e the one before it, each an (x, y)
+  // pair.
   const Point* const v = outline.data();
-  Point a = v[n - 1];
-  Point e{a.x - v[n - 2].x, a.y - v[n - 2].y};
-  bool was_up = e.y > 0.0, was_down = e.y < 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Point b = v[i];
-    const Double2 p{b.x, b.y};
-    hi = hi > p ? hi : p;
-    lo = lo < p ? lo : p;
-    const Point f{b.x - a.x, b.y - a.y};
-    edges_[i] = {a.x, a.y, f.x, 1.0 / f.y, std::max(a.y, b.y)};
-    const double left = e.x * f.y, right = e.y * f.x;
+  const auto vertex = [v](std::size_t i) {
+    Double2 p;
+    std::memcpy(&p, &v[i], sizeof p);
+    return p;
+  };
+  Double2 a = vertex(n - 1);
+  Double2 e = a - vertex(n - 2);
+  bool was_up = e[1] > 0.0, was_down = e[1] < 0.0;
+  // Vertex i alone: its bounds, its edge, its turn, and where dy changes sign.
+  const auto visit = [&](std::size_t i) {
+    const Double2 b = vertex(i);
+    hi = hi > b ? hi : b;
+    lo = lo < b ? lo : b;
+    const Double2 f = b - a;
+    edges_[i] = {a[0], a[1], f[0], 1.0 / f[1], std::max(a[1], b[1])};
+    const double left = e[0] * f[1], right = e[1] * f[0];
     certain &= left - right < -kCertainTurn * (std::abs(left) + std::abs(right));
-    const bool up = f.y > 0.0, down = f.y < 0.0;
+    const bool up = f[1] > 0.0, down = f[1] < 0.0;
     if (up != was_up || down != was_down) {
       // Where the rising chain starts (and how often) and stops, and where
       // the falling one ends (and how often).
@@ -50,13 +66,68 @@ bool ConvexChains::certify(const Outline& outline) {
       was_up = up;
       was_down = down;
     }
-    if (std::abs(f.y) < kSmallestSlope) {
-      if (f.y != 0.0 || level_count == 2) return false;
-      level[level_count++] = {a.y, f.x, i == 0};
+    if (std::abs(f[1]) < kSmallestSlope) {
+      if (f[1] != 0.0 || level_count == 2) return false;
+      level[level_count++] = {a[1], f[0], i == 0};
       closing_level = closing_level || i == 0;
     }
     a = b;
     e = f;
+    return true;
+  };
+  std::size_t i = 0;
+  if (width == PassWidth::kLanes) {
+    // Two vertices a turn, i and i + 1, their two edges in the two lanes of
+    // each vector (x values in one, y values in another): the same
+    // operations on the same operands as visit's, lane by lane. Where dy
+    // keeps the sign of the edge before, and neither is nearly level, no
+    // chain starts or stops; a pair where one may (a few an outline) is
+    // visited vertex by vertex.
+    const Double2 kSlope = Double2{} + kSmallestSlope, kTurn = Double2{} - kCertainTurn;
+    constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+    Bits2 turns = Bits2{} + kSignBit;  // certain while the sign bits stay
+    for (; i + 2 <= n; i += 2) {
+      const Double2 b0 = vertex(i), b1 = vertex(i + 1);
+      const Double2 bx = __builtin_shufflevector(b0, b1, 0, 2);
+      const Double2 by = __builtin_shufflevector(b0, b1, 1, 3);
+      const Double2 ax = __builtin_shufflevector(a, b0, 0, 2);
+      const Double2 ay = __builtin_shufflevector(a, b0, 1, 3);
+      const Double2 fx = bx - ax, fy = by - ay;
+      const Double2 ex = __builtin_shufflevector(e, fx, 0, 2);
+      const Double2 ey = __builtin_shufflevector(e, fy, 1, 2);
+      // Sign bits: where dy changes sign, and where it or the edge before's
+      // is nearly level (NaN fails the turn test, whichever way it goes).
+      const Bits2 turning = reinterpret_cast<Bits2>(ey) ^ reinterpret_cast<Bits2>(fy);
+      const Bits2 flat =
+          reinterpret_cast<Bits2>((magnitude(fy) < kSlope) | (magnitude(ey) < kSlope));
+      const Bits2 odd = (turning | flat) & kSignBit;
+      if (odd[0] | odd[1]) {
+        if (!visit(i) || !visit(i + 1)) return false;
+        continue;
+      }
+      hi = hi > b0 ? hi : b0;
+      lo = lo < b0 ? lo : b0;
+      hi = hi > b1 ? hi : b1;
+      lo = lo < b1 ? lo : b1;
+      const Double2 inverse = 1.0 / fy;
+      const Double2 bottom = ay < by ? by : ay;  // std::max(a.y, b.y)
+      const Double2 dx_inverse0 = __builtin_shufflevector(fx, inverse, 0, 2);
+      const Double2 dx_inverse1 = __builtin_shufflevector(fx, inverse, 1, 3);
+      std::memcpy(&edges_[i].ax, &a, sizeof a);
+      std::memcpy(&edges_[i].dx, &dx_inverse0, sizeof dx_inverse0);
+      edges_[i].bottom = bottom[0];
+      std::memcpy(&edges_[i + 1].ax, &b0, sizeof b0);
+      std::memcpy(&edges_[i + 1].dx, &dx_inverse1, sizeof dx_inverse1);
+      edges_[i + 1].bottom = bottom[1];
+      const Double2 left = ex * fy, right = ey * fx;
+      turns &= reinterpret_cast<Bits2>(left - right < kTurn * (magnitude(left) + magnitude(right)));
+      a = b1;
+      e = __builtin_shufflevector(fx, fy, 1, 3);
+    }
+    certain = certain && ((turns[0] & turns[1]) >> 63) != 0;
+  }
+  for (; i < n; ++i) {
+    if (!visit(i)) return false;
   }
   if (!certain || rising_start_count != 1 || falling_stop_count != 1) return false;
   extent = extent_of_bounds(lo[0], hi[0], lo[1], hi[1]);

@@ -115,7 +115,9 @@ inline constexpr double kWidthHair = 0x1.0p-48;
 // loop, since the pattern's runs are shorter.
 [[gnu::always_inline]] inline void store_run(std::uint8_t* first, std::size_t count, Bytes16 ink) {
   std::uint8_t* const end = first + count;
-  const auto put = [](std::uint8_t* at, const auto& bytes) { std::memcpy(at, &bytes, sizeof bytes); };
+  const auto put = [](std::uint8_t* at, const auto& bytes) {
+    std::memcpy(at, &bytes, sizeof bytes);
+  };
   if (count < 16) {
     // The widest stores that fit twice, from both ends.
     const std::uint64_t eight = reinterpret_cast<Lanes<std::uint64_t, 2>>(ink)[0];
@@ -145,6 +147,10 @@ inline constexpr double kWidthHair = 0x1.0p-48;
   put(end - 48, ink);
   for (std::uint8_t* at = first + 64; at < end - 64; at += 16) put(at, ink);
 }
+
+// How a per-outline pass computes: in the two lanes of a vector, or its
+// scalar twin one value at a time. Both give the same doubles.
+enum class PassWidth { kLanes, kScalar };
 
 // An edge's line as the chains estimate it: its start vertex a, dx and
 // 1 / dy from the differences as is_inside forms them, and its lower end.
@@ -210,7 +216,12 @@ class ConvexChains {
   // the estimates serve (a turn to the same side at every vertex by more
   // than kCertainTurn, and dy changing sign exactly twice); and if it is,
   // its extent, chains and level edges.
-  bool certify(const Outline& outline);
+  // `width` says how: two vertices at a time in vector lanes, the fill's
+  // way, or one at a time, the scalar twin that the tests compare it with.
+  bool certify(const Outline& outline, PassWidth width = PassWidth::kLanes);
+
+  // Edge i, which ends at vertex i, for the tests.
+  const EdgeLine& edge(std::size_t i) const { return edges_[i]; }
 
   OutlineExtent extent;
   Chain rising, falling;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -92,6 +94,79 @@ TEST(StoreRun, WritesWhatMemsetWrites) {
       store_run(stored + offset, count, Bytes16{} + std::uint8_t{7});
       std::memset(expected + offset, 7, count);
       ASSERT_EQ(std::memcmp(stored, expected, kSize), 0) << count << " at " << offset;
+    }
+  }
+}
+
+// The certificate in lanes and its scalar twin agree on every outline of the
+// comparison suites: the same answer, and for a certified outline the same
+// extent, level edges and edges, bit for bit, and the same estimates down
+// both chains.
+TEST(ConvexChains, LanesAndScalarTwinAgree) {
+  std::vector<Outline> outlines = testing::assorted_outlines(7, 300);
+  for (auto* more : {&testing::constructed_outlines, &testing::near_candidate_outlines,
+                     &testing::boundary_outlines}) {
+    const std::vector<Outline> extra = more();
+    outlines.insert(outlines.end(), extra.begin(), extra.end());
+  }
+  int certified = 0;
+  for (std::size_t k = 0; k < outlines.size(); ++k) {
+    const Outline& outline = outlines[k];
+    ConvexChains lanes, scalar;
+    const bool certain = lanes.certify(outline, PassWidth::kLanes);
+    ASSERT_EQ(certain, scalar.certify(outline, PassWidth::kScalar)) << "outline " << k;
+    if (!certain) continue;
+    ++certified;
+    const OutlineExtent& a = lanes.extent;
+    const OutlineExtent& b = scalar.extent;
+    ASSERT_TRUE(a.xlo == b.xlo && a.xhi == b.xhi && a.ylo == b.ylo && a.yhi == b.yhi &&
+                a.first == b.first && a.last == b.last)
+        << "outline " << k;
+    ASSERT_EQ(lanes.level_count, scalar.level_count) << "outline " << k;
+    ASSERT_EQ(lanes.closing_level, scalar.closing_level) << "outline " << k;
+    for (int i = 0; i < lanes.level_count; ++i) {
+      const LevelEdge &x = lanes.level[i], &y = scalar.level[i];
+      ASSERT_TRUE(x.ay == y.ay && x.dx == y.dx && x.closing == y.closing)
+          << "outline " << k << ", level edge " << i;
+    }
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+      ASSERT_EQ(std::memcmp(&lanes.edge(i), &scalar.edge(i), sizeof(EdgeLine)), 0)
+          << "outline " << k << ", edge " << i;
+    }
+    for (std::int64_t y = a.first; y <= a.last; ++y) {
+      const double at = static_cast<double>(y);
+      const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+      ASSERT_EQ(bits(lanes.rising.advance_to(at)), bits(scalar.rising.advance_to(at)))
+          << "outline " << k << ", scanline " << y;
+      ASSERT_EQ(bits(lanes.falling.advance_to(at)), bits(scalar.falling.advance_to(at)))
+          << "outline " << k << ", scanline " << y;
+    }
+  }
+  EXPECT_GT(certified, 300);
+}
+
+// A single wrong turn is refused wherever it falls among the pairs of the
+// lanes: a 16-gon, certified, with each vertex in turn moved inside its
+// neighbours' chord is refused either way. (Random outlines that are not
+// convex turn the wrong way at several vertices, in both lanes, and so
+// hide a lane whose turns are lost.)
+TEST(ConvexChains, BothWidthsRefuseOneDentAnywhere) {
+  Outline polygon;
+  for (int k = 0; k < 16; ++k) {
+    const double theta = 2.0 * kPi * k / 16.0 + kPi / 2.0;
+    polygon.push_back({100.0 + 50.0 * std::cos(theta), 100.0 - 50.0 * std::sin(theta)});
+  }
+  for (const PassWidth width : {PassWidth::kLanes, PassWidth::kScalar}) {
+    ConvexChains whole;
+    ASSERT_TRUE(whole.certify(polygon, width));
+    for (std::size_t j = 0; j < polygon.size(); ++j) {
+      Outline dented = polygon;
+      const Point before = polygon[(j + 15) % 16], after = polygon[(j + 1) % 16];
+      const Point chord{midpoint(before.x, after.x), midpoint(before.y, after.y)};
+      dented[j] = {100.0 + 0.9 * (chord.x - 100.0), 100.0 + 0.9 * (chord.y - 100.0)};
+      ConvexChains chains;
+      EXPECT_FALSE(chains.certify(dented, width))
+          << "vertex " << j << (width == PassWidth::kLanes ? ", lanes" : ", scalar");
     }
   }
 }
