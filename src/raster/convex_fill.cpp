@@ -96,11 +96,13 @@ bool ConvexChains::certify(const Outline& outline, PassWidth width) {
       const Double2 ex = __builtin_shufflevector(e, fx, 0, 2);
       const Double2 ey = __builtin_shufflevector(e, fy, 1, 2);
       // Sign bits: where dy changes sign, and where it or the edge before's
-      // is nearly level (NaN fails the turn test, whichever way it goes).
-      const Bits2 turning = reinterpret_cast<Bits2>(ey) ^ reinterpret_cast<Bits2>(fy);
-      const Bits2 flat =
-          reinterpret_cast<Bits2>((magnitude(fy) < kSlope) | (magnitude(ey) < kSlope));
-      const Bits2 odd = (turning | flat) & kSignBit;
+      // is nearly level, |dy| - kSmallestSlope < 0 (a difference has the
+      // sign of the exact one; NaN fails the turn test, whichever way it
+      // goes here).
+      const auto bits = [](Double2 x) { return reinterpret_cast<Bits2>(x); };
+      const Bits2 odd =
+          ((bits(ey) ^ bits(fy)) | bits(magnitude(fy) - kSlope) | bits(magnitude(ey) - kSlope)) &
+          kSignBit;
       if (odd[0] | odd[1]) {
         if (!visit(i) || !visit(i + 1)) return false;
         continue;
