@@ -200,6 +200,8 @@ class ConvexFill {
         ink_(Bytes16{} + ink),
         centre_(midpoint(extent_.xlo, extent_.xhi)),
         width_term_(1.0 + (extent_.xhi - extent_.xlo)),
+        left_root_(midpoint(extent_.xlo, centre_)),
+        right_root_(midpoint(centre_, extent_.xhi)),
         table_margin_(margins(Double2{} + std::max(std::abs(extent_.xlo), std::abs(extent_.xhi)))),
         // Outlines near the canvas wrap their columns by at most one period,
         // and those on it (the most) not at all.
@@ -263,16 +265,69 @@ class ConvexFill {
     const Double2 t{chains_.rising.advance_to(at.y), chains_.falling.advance_to(at.y)};
     double left, right;
     if (!tables_.settle(t, table_margin_, left, right)) {
-      search_scanline(at.y, at.row, t[0], t[1]);
+      if (!one_side(at, t)) search_scanline(at.y, at.row, t[0], t[1]);
       return;
     }
     assert(settled_as_is_inside_says(at.y, left, right, tables_.beyond(t)));
+    write_ends<kOnCanvas>(at, left, right);
+  }
+
+  template <bool kOnCanvas>
+  void write_ends(const Scanline& at, double left, double right) {
     if (kOnCanvas) {
       // Both candidates lie in the extent, so on the canvas, left <= right.
       store_run_columns(at.row, static_cast<int>(left), static_cast<int>(right));
     } else {
       write_row(at.row, to_column(left), to_column(right));
     }
+  }
+
+  // A tabled scanline whose run lies certainly on one side of the centre
+  // (the commonest reason the tables do not settle it), and holds that
+  // side's first candidate, the root of the tree on that side: that
+  // candidate is the interior point, as every candidate find_interior asks
+  // before it lies on the other side of the centre, outside. The run's end
+  // away from the centre is then in that tree, the same interval whichever
+  // of its ends the bisection starts from; the other end is searched as
+  // search_scanline searches it. (Level edges accept every tabled
+  // scanline, as for the tables.) Says whether it filled the scanline.
+  [[gnu::noinline]] bool one_side(const Scanline& at, Double2 t) {
+    const double left_margin = margin(t[0]), right_margin = margin(t[1]);
+    const double outside_left = t[0] - left_margin, inside_left = t[0] + left_margin;
+    const double inside_right = t[1] - right_margin, outside_right = t[1] + right_margin;
+    const Outline& outline = outline_;
+    const double y = at.y;
+    const auto exact = [&outline, y](double x) { return run_side(outline, {x, y}); };
+    const bool right_of_centre = outside_left > centre_;
+    if (!right_of_centre && !(outside_right < centre_)) return false;
+    // A half narrower than 0.5 asks no candidate at all.
+    if (right_of_centre ? is_narrow(centre_, extent_.xhi) : is_narrow(extent_.xlo, centre_)) {
+      return false;
+    }
+    const double m = right_of_centre ? right_root_ : left_root_;
+    if (!(inside_left < m && m < inside_right)) return false;
+    double left, right;
+    if (right_of_centre) {
+      if (!tables_.settle_end(t, table_margin_, 1, right)) return false;
+      left = left_end(extent_.xlo, m, outside_left, inside_left, exact);
+    } else {
+      if (!tables_.settle_end(t, table_margin_, 0, left)) return false;
+      right = right_end(m, extent_.xhi, inside_right, outside_right, exact);
+    }
+    assert(one_side_as_is_inside_says(y, m, left, right));
+    if (on_canvas_) {
+      write_ends<true>(at, left, right);
+    } else {
+      write_ends<false>(at, left, right);
+    }
+    return true;
+  }
+
+  // What a debug build checks of every run one_side fills: is_inside agrees
+  // that the centre is outside, the interior point inside, and both ends.
+  bool one_side_as_is_inside_says(double y, double m, double left, double right) const {
+    const auto inside = [this, y](double x) { return is_inside(outline_, {x, y}); };
+    return !inside(centre_) && inside(m) && inside(left) && inside(right);
   }
 
   // What a debug build checks of every settled run: is_inside agrees at the
@@ -394,6 +449,8 @@ class ConvexFill {
   const Bytes16 ink_;  // the palette index in every lane
   const double centre_;
   const double width_term_;  // 1 + W
+  // The first candidates of the two halves of the extent.
+  const double left_root_, right_root_;
   // The margin for the tables: the margin of the largest |t| in the extent,
   // which no margin of an estimate there exceeds (rounding is monotone). An
   // estimate the tables settle lies between two candidates, in the extent.

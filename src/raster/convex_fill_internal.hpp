@@ -272,6 +272,16 @@ class CandidateTables {
     return nearer[0] > margin[0] && nearer[1] > margin[1];
   }
 
+  // settle() for one end alone: lane 0, the left end's, or lane 1, the
+  // right end's.
+  bool settle_end(Double2 t, Double2 margin, int lane, double& end) const {
+    const Intervals at = intervals(t);
+    const Double2 low = t - at.lower, high = at.upper - t;
+    const Double2 nearer = low < high ? low : high;
+    end = lane == 0 ? at.upper[0] : at.lower[1];
+    return nearer[lane] > margin[lane];
+  }
+
   // The candidates just beyond those that settle() gives for t, on the
   // outside of each end: the lower end of the left end's interval and the
   // upper end of the right end's. (Either may be an end of the extent,

@@ -266,6 +266,44 @@ std::vector<Outline> near_candidate_outlines() {
       bottom = std::nextafter(bottom, c.steps > 0 ? 1e9 : -1e9);
     outlines.push_back(counter_clockwise({{left, c.top}, {right, bottom}, {left, bottom}}));
   }
+  // Tabled runs that miss the centre: triangles over (0, 199.98), whose
+  // left edge from (0, 0) to (bottom, 19) crosses scanline 10 near the
+  // centre, 99.99, and scanline 15 near the right half's first candidate,
+  // 149.985, both just below a whole number; the runs lie right of the
+  // centre. Stepping the bottom an ulp at a time puts each crossing on both
+  // sides of its candidate, within the margin: taking the centre for
+  // outside, or the candidate for inside, where is_inside says otherwise,
+  // moves the left end to a candidate of another tree, across the whole
+  // number. Over (0.02, 200), the same for runs left of the centre, 100.01,
+  // at the left half's first candidate, 50.015, both just above a whole
+  // number, as the right end needs.
+  for (const bool right_of_centre : {true, false}) {
+    const double xlo = right_of_centre ? 0.0 : 0.02, xhi = right_of_centre ? 199.98 : 200.0;
+    double bottom = right_of_centre ? 189.981 : 10.019;
+    for (int k = 0; k < 40; ++k) bottom = std::nextafter(bottom, -1e9);
+    for (int k = -40; k <= 40; ++k, bottom = std::nextafter(bottom, 1e9)) {
+      outlines.push_back(counter_clockwise({{xlo, 0.0}, {xhi, 0.0}, {bottom, 19.0}}));
+    }
+  }
+  // And where the estimate says the centre is outside while is_inside says
+  // it is inside: the long left edge of each triangle over (0, 199.98), from
+  // (199.98, top), crosses its scanline exactly at the centre, 99.99, which
+  // the edge accepts, while the estimate, a.x + q after a large
+  // cancellation, lies just beyond. Taken for outside, the interior point
+  // would be 149.985 and the left end column 100, not 99. The right edge
+  // slants, so that its end lies clear of the tables' candidates. (Found
+  // by a search for such crossings.)
+  const struct {
+    double top, scanline;
+  } centre_crossings[] = {{-232.90530139499958, -230},
+                          {-270.6562802851602, -267},
+                          {-260.4718813911464, -260},
+                          {-236.02075131051524, -236}};
+  for (const auto& c : centre_crossings) {
+    const double left = 0.0, right = 199.98, at = 99.99;
+    const double bottom = c.top + (c.scanline - c.top) * (left - right) / (at - right);
+    outlines.push_back(counter_clockwise({{right, c.top}, {left, bottom}, {right - 50.0, bottom}}));
+  }
   return outlines;
 }
 
