@@ -358,6 +358,11 @@ class ConvexFill {
     const double left_margin = margin(left_t), right_margin = margin(right_t);
     const double outside_left = left_t - left_margin, inside_left = left_t + left_margin;
     const double inside_right = right_t - right_margin, outside_right = right_t + right_margin;
+    // Estimates crossed by more than their margins (beyond the outline's
+    // height, or where its run is shorter than they can tell): every
+    // candidate lies left of outside_left or right of outside_right, where
+    // an edge rejects it, so find_interior finds no interior point.
+    if (outside_left > outside_right) return;
     const Outline& outline = outline_;
     const auto exact = [&outline, y](double x) { return run_side(outline, {x, y}); };
     const std::optional<double> m = find_interior(extent_.xlo, extent_.xhi, [=](double x) {
