@@ -23,7 +23,7 @@ class RunCategory final : public std::error_category {
   const char* name() const noexcept override { return "bloomtile"; }
   std::string message(int value) const override {
     return static_cast<RunError>(value) == RunError::kNoCanvas ? "no memory for the canvas"
-                                                                : "unknown bloomtile error";
+                                                               : "unknown bloomtile error";
   }
   std::error_condition default_error_condition(int value) const noexcept override {
     if (static_cast<RunError>(value) == RunError::kNoCanvas) return std::errc::not_enough_memory;
