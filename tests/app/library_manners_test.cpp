@@ -107,7 +107,7 @@ TEST(LibraryManners, ACallersPendingSigpipeStaysPending) {
 // How often the handler below ran.
 volatile sig_atomic_t handled = 0;
 
-// The caller's handler for `signal`, for as long as it lives.
+// The caller's handler for `signal`, unblocked, for as long as it lives.
 class CountingHandler {
  public:
   explicit CountingHandler(int signal) : signal_(signal) {
@@ -116,14 +116,22 @@ class CountingHandler {
     action.sa_handler = [](int) { handled = handled + 1; };
     sigemptyset(&action.sa_mask);
     sigaction(signal_, &action, &previous_);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal_);
+    pthread_sigmask(SIG_UNBLOCK, &one, &previous_mask_);
   }
-  ~CountingHandler() { sigaction(signal_, &previous_, nullptr); }
+  ~CountingHandler() {
+    pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+    sigaction(signal_, &previous_, nullptr);
+  }
   CountingHandler(const CountingHandler&) = delete;
   CountingHandler& operator=(const CountingHandler&) = delete;
 
  private:
   int signal_;
   struct sigaction previous_ {};
+  sigset_t previous_mask_{};
 };
 
 // A stream that takes every byte and, at its first write, sends `signal` to
