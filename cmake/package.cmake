@@ -48,7 +48,7 @@ stream of their own.")
 # the last commit when the environment does not set it (as Debian's
 # reproducible builds do), and the package preset maps the source path out
 # of the objects with -ffile-prefix-map.
-configure_file(cmake/source_date_epoch.cmake.in ${PROJECT_BINARY_DIR}/source_date_epoch.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/source_date_epoch.cmake)
+configure_file(cmake/package_config.cmake.in ${PROJECT_BINARY_DIR}/package_config.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package_config.cmake)
 
 include(CPack)

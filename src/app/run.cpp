@@ -5,6 +5,7 @@
 #include <new>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "core/canvas.hpp"
@@ -17,6 +18,19 @@
 namespace bloomtile {
 namespace {
 
+class RunCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "bloomtile"; }
+  std::string message(int value) const override {
+    return static_cast<RunError>(value) == RunError::kNoCanvas ? "no memory for the canvas"
+                                                               : "unknown bloomtile error";
+  }
+  std::error_condition default_error_condition(int value) const noexcept override {
+    if (static_cast<RunError>(value) == RunError::kNoCanvas) return std::errc::not_enough_memory;
+    return {value, *this};
+  }
+};
+
 // The step render() and run() share: the whole pattern on `canvas`.
 void draw_into(Canvas& canvas, const RandomSource& checked, FillPath path) {
   draw_pattern([&canvas, path](std::span<const Outline> outlines,
@@ -25,6 +39,15 @@ void draw_into(Canvas& canvas, const RandomSource& checked, FillPath path) {
 }
 
 }  // namespace
+
+const std::error_category& run_category() noexcept {
+  static const RunCategory category;
+  return category;
+}
+
+std::error_code make_error_code(RunError error) noexcept {
+  return {static_cast<int>(error), run_category()};
+}
 
 Image render(const RandomSource& next_uniform) {
   return render_with(next_uniform, FillPath::kCertified);
@@ -51,7 +74,7 @@ std::error_code run_with(std::FILE* out, const RandomSource& next_uniform, FillP
   // thrown: under a tight memory limit there may be no memory left for an
   // exception object either.
   Canvas canvas(kWriteChunk, std::nothrow);
-  if (!canvas.has_memory()) return std::make_error_code(std::errc::not_enough_memory);
+  if (!canvas.has_memory()) return RunError::kNoCanvas;
   draw_into(canvas, checked, path);
   return write_image(out, canvas, canvas.extra());
 }
