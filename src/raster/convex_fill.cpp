@@ -9,9 +9,12 @@
 
 namespace bloomtile::convex {
 
-// Certain convexity: every turn is to the same side by far more than the
-// rounding of its cross product, so the edges' directions turn one way all
-// round, by a whole number of turns; and dy changes sign exactly twice (a
+// Certain convexity: every turn of the rounded edge vectors is to the same
+// side (the computed difference of the two cross products has the sign of
+// the exact difference of the rounded products, and rounding is monotone,
+// so the sign is exact for those vectors; how far the exact outline may
+// then stray is step 3 of the margin's derivation), so the edges'
+// directions turn one way all round, by a whole number of turns; and dy changes sign exactly twice (a
 // computed difference has the sign of the exact one), one rising chain and
 // one falling chain, so that number is one. The turn tests are gathered and
 // judged once, at the end: the pattern's outlines pass them.
@@ -39,7 +42,7 @@ bool ConvexChains::certify(const Outline& outline) {
     const Point f{b.x - a.x, b.y - a.y};
     edges_[i] = {a.x, a.y, f.x, 1.0 / f.y, std::max(a.y, b.y)};
     const double left = e.x * f.y, right = e.y * f.x;
-    certain &= left - right < -kCertainTurn * (std::abs(left) + std::abs(right));
+    certain &= left - right < 0.0;
     const bool up = f.y > 0.0, down = f.y < 0.0;
     if (up != was_up || down != was_down) {
       // Where the rising chain starts (and how often) and stops, and where
