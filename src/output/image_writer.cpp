@@ -116,13 +116,10 @@ std::string ppm_header(int width, int height) {
   return "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
 }
 
-}  // namespace
-
-namespace {
-
 // One function for each factor, so that each is compiled as if alone.
 template <int Factor>
-std::error_code write_reduced(std::FILE* out, const Canvas& canvas, std::span<std::uint8_t> buffer) {
+std::error_code write_reduced(std::FILE* out, const Canvas& canvas,
+                              std::span<std::uint8_t> buffer) {
   constexpr int kSize = reduced_size(Factor);
   static_assert(row_room(kSize) + 64 < kWriteChunk);
   StreamSink sink(out);
@@ -140,9 +137,8 @@ std::error_code write_image(std::FILE* out, const Canvas& canvas, std::span<std:
                             int factor) {
   if (buffer.size() < kWriteChunk) throw std::invalid_argument("write_image: buffer too small");
   if (!is_reduction_factor(factor)) throw std::invalid_argument("write_image: no such factor");
-  return with_factor(factor, [&](auto k) {
-    return write_reduced<decltype(k)::value>(out, canvas, buffer);
-  });
+  return with_factor(
+      factor, [&](auto k) { return write_reduced<decltype(k)::value>(out, canvas, buffer); });
 }
 
 std::error_code write_ppm(std::FILE* out, const Image& image) {

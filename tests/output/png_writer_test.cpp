@@ -44,8 +44,8 @@ std::string as_text(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 // cannot read the file).
 Image decoded(const Bytes& png) {
   int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width,
-                                          &height, &channels, 3);
+  stbi_uc* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height,
+                                          &channels, 3);
   if (pixels == nullptr) return {};
   Image image{width, height, Bytes(pixels, pixels + 3 * width * height)};
   stbi_image_free(pixels);
@@ -88,7 +88,8 @@ TEST(EncodePng, DecodesToEveryPixel) {
       {1, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
   };
   for (const Image& image : small) {
-    EXPECT_TRUE(same_pixels(decoded(encode_png(image)), image)) << image.width << " x " << image.height;
+    EXPECT_TRUE(same_pixels(decoded(encode_png(image)), image))
+        << image.width << " x " << image.height;
   }
 }
 
@@ -107,8 +108,9 @@ TEST(EncodePng, OnlyTheImagesOwnChunks) {
                            png.begin() + static_cast<long>(at) + 8);
     if (type == "IHDR") {
       ASSERT_EQ(length, 13u);
-      EXPECT_EQ(Bytes(png.begin() + static_cast<long>(at) + 8, png.begin() + static_cast<long>(at) + 21),
-                (Bytes{0, 0, 2, 0x58, 0, 0, 2, 0x58, 8, 2, 0, 0, 0}))
+      EXPECT_EQ(
+          Bytes(png.begin() + static_cast<long>(at) + 8, png.begin() + static_cast<long>(at) + 21),
+          (Bytes{0, 0, 2, 0x58, 0, 0, 2, 0x58, 8, 2, 0, 0, 0}))
           << "600 x 600, depth 8, RGB, deflate, adaptive filters, not interlaced";
     }
     chunks.push_back(type);
@@ -146,7 +148,8 @@ TEST(WritePng, ReportsTheSystemsReasonForAFailedWrite) {
 // is continued by nobody, so it is an error too.
 TEST(WritePng, ExactlyThePrefixAndTheReason) {
   const std::string png = as_text(encode_png(tile(300)));
-  for (const std::size_t fail_at : {std::size_t{0}, std::size_t{1}, png.size() / 2, png.size() - 1}) {
+  for (const std::size_t fail_at :
+       {std::size_t{0}, std::size_t{1}, png.size() / 2, png.size() - 1}) {
     testing::FaultyStream stream({.fail_at = fail_at});
     const std::error_code error = write_png(stream.file(), tile(300));
     EXPECT_EQ(error, std::error_code(EIO, std::generic_category())) << "at byte " << fail_at;
@@ -186,7 +189,8 @@ TEST(EncodePng, EveryFailedAllocationIsBadAlloc) {
   Image image{37, 23, {}};
   for (int i = 0; i < 37 * 23; ++i) {
     const int v = i % 37 < 20 ? 200 : i % 5 * 40;
-    image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(v), 100, static_cast<std::uint8_t>(i)});
+    image.pixels.insert(image.pixels.end(),
+                        {static_cast<std::uint8_t>(v), 100, static_cast<std::uint8_t>(i)});
   }
   const Bytes expected = encode_png(image);
   long failures = 0;

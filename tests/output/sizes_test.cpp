@@ -147,7 +147,8 @@ TEST_P(EveryFactor, FusedWriterWritesTheReducedPixels) {
   for (const Canvas& canvas : {blocks_for(k), drawn_canvas(5)}) {
     std::error_code error;
     const std::string text = testing::captured_output([&](std::FILE* out) {
-      error = write_image(out, canvas, std::span<std::uint8_t>(guard - kWriteChunk, kWriteChunk), k);
+      error =
+          write_image(out, canvas, std::span<std::uint8_t>(guard - kWriteChunk, kWriteChunk), k);
     });
     EXPECT_FALSE(error);
     EXPECT_TRUE(same_text(text, ppm_of(plain_reduction(canvas, k))));
