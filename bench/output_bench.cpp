@@ -6,7 +6,7 @@
 #include "output/image_writer.hpp"
 #include "output/reduce.hpp"
 #include "pattern/layout.hpp"
-#include "raster/span_fill.hpp"
+#include "raster/fill.hpp"
 #include "support/capture.hpp"
 #include "support/straightforward.hpp"
 
@@ -23,14 +23,7 @@ Canvas drawn_canvas() {
 }
 
 straightforward::RowCanvas drawn_row_canvas() {
-  const Canvas canvas = drawn_canvas();
-  straightforward::RowCanvas rows = straightforward::make_canvas();
-  for (int r = 0; r < kCanvasSize; ++r) {
-    for (int c = 0; c < kCanvasSize; ++c) {
-      rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = canvas.sample(r, c);
-    }
-  }
-  return rows;
+  return straightforward::rows_of(drawn_canvas());
 }
 
 using PixelSpan = std::span<std::uint8_t, kPixelBytes>;

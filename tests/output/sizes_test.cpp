@@ -16,7 +16,7 @@
 #include "output/image_writer.hpp"
 #include "output/reduce.hpp"
 #include "pattern/layout.hpp"
-#include "raster/span_fill.hpp"
+#include "raster/fill.hpp"
 #include "support/capture.hpp"
 
 namespace bloomtile {
@@ -166,7 +166,7 @@ TEST_P(EveryFactor, RenderAndRunAtTheSize) {
   EXPECT_TRUE(same_pixels(image, plain_reduction(drawn_canvas(6), k)));
   std::error_code error;
   const std::string text = testing::captured_output([&](std::FILE* out) {
-    error = run_with(out, testing::replay_source(draws), FillPath::kFast, size);
+    error = run_with(out, testing::replay_source(draws), FillPath::kCertified, size);
   });
   EXPECT_FALSE(error);
   EXPECT_EQ(text.substr(0, text.find('\n', 3) + 1),
