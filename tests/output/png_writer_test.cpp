@@ -3,6 +3,7 @@
 #include "output/png_writer.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bloomtile/bloomtile.hpp>
 #include <cerrno>
@@ -141,6 +142,18 @@ TEST(WritePng, ReportsTheSystemsReasonForAFailedWrite) {
   const std::error_code error = write_png(full, tile(300));
   std::fclose(full);
   EXPECT_EQ(error, std::error_code(ENOSPC, std::generic_category()));
+}
+
+// A reader that went away: EPIPE, and the process, whose SIGPIPE is left
+// at its default, goes on.
+TEST(WritePng, ClosedPipeIsEpipe) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  std::FILE* out = fdopen(fds[1], "w");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(write_png(out, tile(300)), std::error_code(EPIPE, std::generic_category()));
+  std::fclose(out);
 }
 
 // A stream whose sink fails for good at a chosen byte has received exactly
