@@ -45,10 +45,14 @@ function withoutLeadingZeros(text) {
 
 // `text` as a message quotes it: at most QUOTED_LENGTH characters, the end
 // of a longer one cut and marked, never inside a character.
-function quoted(text) {
+function shortened(text) {
   const characters = Array.from(text);
-  if (characters.length <= QUOTED_LENGTH) return `“${text}”`;
-  return `“${characters.slice(0, QUOTED_LENGTH - 1).join('')}…”`;
+  if (characters.length <= QUOTED_LENGTH) return text;
+  return `${characters.slice(0, QUOTED_LENGTH - 1).join('')}…`;
+}
+
+function quoted(text) {
+  return `“${shortened(text)}”`;
 }
 
 // What `hash` asks for: { seed, size }, where a seed of null asks for a new
@@ -78,7 +82,11 @@ function readFragment(hash) {
     try {
       seed = parseSeed(withoutLeadingZeros(fields.get('seed')));
     } catch (error) {
-      return { seed: null, error: notASeed(text, error.message) };
+      // The module's reason may quote the whole value; it is quoted as
+      // the address is, cut where it is long.
+      const value = withoutLeadingZeros(fields.get('seed'));
+      const why = value === '' ? error.message : error.message.split(value).join(shortened(value));
+      return { seed: null, error: notASeed(text, why) };
     }
   }
   if (!fields.has('size')) return { seed, size: DEFAULT_SIZE };
