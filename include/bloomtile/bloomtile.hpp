@@ -1,6 +1,8 @@
 #pragma once
 
-// bloomtile: a seamless floral tile, 300 x 300 pixels.
+// bloomtile: a seamless floral tile, 300 x 300 pixels, or 400, 600 or 1200
+// pixels a side: every size is drawn on the same 1200 x 1200 canvas and
+// reduced from it, so each tiles without a seam and is the same picture.
 //
 // The pattern is a pure function of 100 uniform draws: 36 shake the lattice
 // of the large flowers, 32 place the small ones, and 32 turn the flowers.
@@ -8,7 +10,8 @@
 // platform and compiler.
 //
 // The library's manners:
-// - Threads: render(), run() and write_ppm() keep no state between calls
+// - Threads: render(), run(), write_ppm(), encode_png() and write_png()
+//   keep no state between calls
 //   and may be called from many threads at once, each call with its own
 //   stream and its own source.
 // - The source: called only during the render() or run() it is given to,
@@ -33,6 +36,13 @@ namespace bloomtile {
 
 // The number of draws one image takes from its source.
 inline constexpr int kDrawCount = 100;
+
+// The sizes an image can have, in pixels a side: the 1200 x 1200 canvas
+// reduced by 4, 3, 2 and 1 samples per pixel along each axis. Pixel (i, x)
+// of size 1200 / k is the mean, truncated component by component, of the
+// k x k samples of rows ki..ki+k-1 and columns kx..kx+k-1.
+inline constexpr int kSizes[] = {300, 400, 600, 1200};
+inline constexpr int kDefaultSize = 300;
 
 // Each call returns one draw: a finite double in [0, 1). A run calls it
 // exactly kDrawCount times, before anything is written.
@@ -77,6 +87,12 @@ inline constexpr int kExitWriteFailed = 2;
 // std::bad_alloc.
 Image render(const RandomSource& next_uniform);
 
+// The same picture at `size` pixels a side, one of kSizes; render(source,
+// 300) is render(source). Throws std::invalid_argument for another size,
+// before any draw is taken: "size 500 is not one of 300, 400, 600, 1200".
+// Otherwise as render(source).
+Image render(const RandomSource& next_uniform, int size);
+
 // How run() and write_ppm() write to `out`, and what they promise:
 // - A stream with a file descriptor (a file, a pipe, a terminal, stdout):
 //   whatever the caller left in the stream's buffer is flushed first, so it
@@ -111,6 +127,23 @@ Image render(const RandomSource& next_uniform);
 // std::invalid_argument before anything is written. May throw
 // std::bad_alloc (for its 64 KiB of text buffer).
 [[nodiscard]] std::error_code write_ppm(std::FILE* out, const Image& image);
+
+// The image as a PNG file: 8-bit RGB, no interlacing, only the IHDR, IDAT
+// and IEND chunks (no time stamp, no text), compressed with fixed settings,
+// so that the same Image gives the same bytes on every platform this
+// library builds for. The bytes are tied to the version of the encoder
+// built in (stb_image_write, as Debian ships it): a newer one may compress
+// differently and give other bytes of the same pixels.
+//
+// Refuses what write_ppm() refuses, and an image whose 3 x width + 1 times
+// height exceeds 2^30 bytes, with std::invalid_argument. Throws
+// std::bad_alloc when memory runs out, having freed what it had taken.
+std::vector<std::uint8_t> encode_png(const Image& image);
+
+// encode_png(), then its bytes written to `out` as write_ppm() writes its
+// text, with the same promises and the same errors: a null `out` and every
+// image encode_png() refuses are refused before anything is written.
+[[nodiscard]] std::error_code write_png(std::FILE* out, const Image& image);
 
 // render(), then the image written to `out` as write_ppm() writes it.
 //
