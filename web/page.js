@@ -3,7 +3,7 @@
 // window with it, and offers a new tile, the sizes, the PNG and a CSS rule.
 // What a tile is — its sizes, its ground colour, what a seed is — the module
 // says; the page only asks.
-import { render, renderPng, parseSeed, SIZES, DEFAULT_SIZE, GROUND, MAX_SEED } from './bloomtile.mjs';
+import { render, renderPng, parseSeed, SIZES, DEFAULT_SIZE, GROUND } from './bloomtile.mjs';
 
 const canvas = document.getElementById('tile');
 const context = canvas.getContext('2d');
@@ -66,43 +66,43 @@ function readFragment(hash) {
   try {
     text = decodeURIComponent(raw);
   } catch {
-    return { seed: null, error: notASeed(raw, 'its percent-encoding is broken') };
+    return { seed: null, error: notATile(raw, 'Its percent-encoding (%…) does not spell out a character.') };
   }
   const fields = new Map();
   for (const field of text.split('&')) {
     const at = field.indexOf('=');
     const [name, value] = at < 0 ? [field, ''] : [field.slice(0, at), field.slice(at + 1)];
-    if ((name !== 'seed' && name !== 'size') || fields.has(name)) {
-      return { seed: null, error: notASeed(text, `it holds “${name}”, and only one seed and one size belong there`) };
+    if (fields.has(name)) return { seed: null, error: notATile(text, `It holds ${quoted(name)} twice.`) };
+    if (name !== 'seed' && name !== 'size') {
+      return { seed: null, error: notATile(text, `${quoted(name)} has no place in it: a tile's address ` +
+                                                 'holds a seed and perhaps a size, as in #seed=2026&size=600.') };
     }
     fields.set(name, value);
   }
   let seed = null;
   if (fields.has('seed')) {
+    const value = withoutLeadingZeros(fields.get('seed'));
     try {
-      seed = parseSeed(withoutLeadingZeros(fields.get('seed')));
+      seed = parseSeed(value);
     } catch (error) {
-      // The module's reason may quote the whole value; it is quoted as
-      // the address is, cut where it is long.
-      const value = withoutLeadingZeros(fields.get('seed'));
+      // The module's reason may quote the whole value: quoted here as the
+      // address is, cut where it is long.
       const why = value === '' ? error.message : error.message.split(value).join(shortened(value));
-      return { seed: null, error: notASeed(text, why) };
+      return { seed: null, error: notATile(text, `${why[0].toUpperCase()}${why.slice(1)}.`) };
     }
   }
   if (!fields.has('size')) return { seed, size: DEFAULT_SIZE };
-  const size = SIZES.find((s) => String(s) === withoutLeadingZeros(fields.get('size')));
+  const value = withoutLeadingZeros(fields.get('size'));
+  const size = SIZES.find((s) => String(s) === value);
   if (size === undefined) {
-    return { seed, size: null, error: new Error(
-      `The address ends in ${quoted(`#${text}`)}, which is not a size: a tile is ` +
-      `${SIZES.slice(0, -1).join(', ')} or ${SIZES.at(-1)} pixels wide.`) };
+    return { seed, size: null, error: notATile(text, `${quoted(value)} is not a size: a tile is ` +
+                                                     `${SIZES.slice(0, -1).join(', ')} or ${SIZES.at(-1)} pixels wide.`) };
   }
   return { seed, size };
 }
 
-function notASeed(text, why) {
-  return new Error(
-    `The address ends in ${quoted(`#${text}`)}, which is not a seed (${why.replace(/\.$/, '')}). ` +
-    `A seed is #seed= and a whole number from 0 to ${MAX_SEED}.`);
+function notATile(text, why) {
+  return new Error(`The address ${quoted(`#${text}`)} is not a tile. ${why}`);
 }
 
 function freshSeed() {

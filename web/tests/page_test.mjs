@@ -62,13 +62,25 @@ const page = await newPage({ viewport: { width: 1000, height: 1024 } });
 async function open(fragment, where = page) {
   await where.goto('about:blank');
   await where.goto(`${server.url}#${fragment}`);
-  await where.waitForFunction(() => document.body.dataset.ready === 'true');
+  try {
+    await where.waitForFunction(() => document.body.dataset.ready === 'true', null, { timeout: 10_000 });
+  } catch {
+    throw new Error(`the page at #${fragment} never got ready: ${problems.join('; ') || 'no error logged'}`);
+  }
 }
 
-// The tile on the canvas once the page shows `seed` at `size`.
+// The tile on the canvas once the page shows `seed` at `size`; where it
+// does not, an error that says what it shows instead.
 async function shown(seed, size, where = page) {
-  await where.waitForFunction(([s, n]) => document.body.dataset.seed === s && document.body.dataset.size === n,
-                              [String(seed), String(size)]);
+  try {
+    await where.waitForFunction(([s, n]) => document.body.dataset.seed === s && document.body.dataset.size === n,
+                                [String(seed), String(size)], { timeout: 10_000 });
+  } catch {
+    const state = await where.evaluate(() =>
+      `seed ${document.body.dataset.seed} at size ${document.body.dataset.size}, saying ` +
+      `"${document.getElementById('error').textContent}"`);
+    throw new Error(`the page at ${where.url()} never showed seed ${seed} at size ${size}: it shows ${state}`);
+  }
   // Typed arrays cross as bytes; as an array of numbers, a 1200-pixel tile
   // takes seconds.
   return where.evaluate(() => {
@@ -249,18 +261,22 @@ try {
   // unusable as they are.
   const panelWidth = await page.evaluate(() => document.querySelector('main').getBoundingClientRect().width);
   for (const [fragment, says] of [
-    ['seed=abc', 'not a seed'], ['seed=18446744073709551616', 'not a seed'], ['seed=-1', 'not a seed'],
-    ['seed=1.5', 'not a seed'], ['seed=%2B7', 'not a seed'], ['colour=red', 'not a seed'],
-    ['seed=%E0%A4%A', 'not a seed'], ['seed=1&seed=2', 'not a seed'], ['seed=7&size=500', 'not a size'],
-    [`seed=${'9'.repeat(400)}`, 'not a seed'], [`seed=${'%F0%9F%8C%B8'.repeat(100)}`, 'not a seed'],
+    ['seed=abc', '"abc" is not a seed'], ['seed=18446744073709551616', 'is not a seed'],
+    ['seed=-1', 'is not a seed'], ['seed=1.5', 'is not a seed'], ['seed=%2B7', '"+7" is not a seed'],
+    ['seed=', 'No seed'], ['colour=red', '“colour” has no place'], ['seed=%E0%A4%A', 'percent-encoding'],
+    ['seed=1&seed=2', '“seed” twice'], ['seed=7&size=500', '“500” is not a size'],
+    [`seed=${'9'.repeat(400)}`, 'is not a seed'], [`seed=${'%F0%9F%8C%B8'.repeat(100)}`, 'is not a seed'],
   ]) {
     await open(fragment);
     const message = await errorText();
-    check(message.includes(says), `#${fragment.slice(0, 40)}: the page says "${message}"`);
-    const quote = /“([^”]*)”/.exec(message)?.[1] ?? '';
+    check(message.includes('is not a tile.') && message.includes(says),
+          `#${fragment.slice(0, 40)}: the page says "${message}"`);
+    // Every quotation in it, of the address or of the module's reason.
+    const quotes = [...message.matchAll(/“([^”]*)”|"([^"]*)"/g)].map((m) => m[1] ?? m[2]);
     const long = fragment.length > 60;
-    check(long ? quote.endsWith('…') && Array.from(quote).length <= 48 : !quote.includes('…'),
-          `#${fragment.slice(0, 40)}: the message quotes "${quote}"`);
+    check(quotes.length > 0 && quotes.every((q) => (long ? q.endsWith('…') : !q.includes('…')) &&
+                                                   Array.from(q).length <= 48),
+          `#${fragment.slice(0, 40)}: the message quotes ${quotes.map((q) => `"${q}"`).join(', ')}`);
     check(!/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/.test(message),
           `#${fragment.slice(0, 40)}: the message cuts a character in two`);
     const fits = await page.evaluate(() => {
@@ -333,6 +349,9 @@ try {
   check(reentry.outer !== 'another tile', 'the outer renderDraws returned another tile than its draws\'');
   check(reentry.after, 'after the refused call, renderDraws draws another tile for the same draws');
   check(problems.length === 0, `console errors: ${problems.join('; ')}`);
+} catch (error) {
+  // A page that stops answering ends the run, counted and said as a failure.
+  check(false, error.message);
 } finally {
   await browser.close();
   server.close();
