@@ -164,6 +164,7 @@ function showError(error, seed) {
   errorLine.hidden = false;
   statusLine.textContent = '';
   context.clearRect(0, 0, canvas.width, canvas.height);
+  canvas.setAttribute('aria-label', 'No tile');
   for (const button of buttons) button.disabled = true;
   // With a good seed and a bad size, choosing a size mends the address.
   showSize(null, seed !== null);

@@ -255,6 +255,19 @@ try {
     check(wrong === null, `the window at density ${density}: ${wrong}`);
     if (where !== page) await where.context().close();
   }
+  // A window moved to a screen of another density, or zoomed, changes image.
+  const moved = await newPage({ viewport: { width: 400, height: 300 }, deviceScaleFactor: 1 });
+  await open('seed=2026', moved);
+  await shown(2026, 300, moved);
+  // Headless Chromium looks at its media queries again only when the
+  // window's size changes too, as it does on a move to another screen.
+  const devtools = await moved.context().newCDPSession(moved);
+  await devtools.send('Emulation.setDeviceMetricsOverride',
+                      { width: 420, height: 300, deviceScaleFactor: 2, mobile: false });
+  const after = await moved.waitForFunction(() => document.body.dataset.backgroundSize === '600', null,
+                                            { timeout: 5_000 }).then(() => 'the 600', () => 'still the 300');
+  check(after === 'the 600', `moved to a screen of density 2, the window shows ${after}-pixel image`);
+  await moved.context().close();
 
   // Addresses that are not a tile: a message in the page, cut with "…"
   // where it is long and kept inside the panel, and buttons that look as
