@@ -296,10 +296,11 @@ try {
       const error = document.getElementById('error'), panel = document.querySelector('main');
       const e = error.getBoundingClientRect(), p = panel.getBoundingClientRect();
       return { inside: error.scrollWidth <= error.clientWidth && e.right <= p.right && e.left >= p.left,
-               width: p.width };
+               sizes: `the message ${error.scrollWidth} px wide in a line of ${error.clientWidth}, ` +
+                      `the panel ${p.width} px`, width: p.width };
     });
     check(fits.inside && fits.width === panelWidth,
-          `#${fragment.slice(0, 40)}: the message runs out of the panel (${fits.width} px against ${panelWidth})`);
+          `#${fragment.slice(0, 40)}: the message runs out of the panel: ${fits.sizes}, not ${panelWidth}`);
   }
   // The last fragment had no tile: its buttons look and act disabled.
   const look = await page.evaluate(() => {
