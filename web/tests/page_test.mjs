@@ -105,7 +105,7 @@ try {
   // What a tile is, the page learns from the module, as the tests do.
   const module = await page.evaluate(async () => {
     const m = await import('./bloomtile.mjs');
-    return { sizes: m.SIZES, defaultSize: m.DEFAULT_SIZE, ground: m.GROUND, drawCount: m.DRAW_COUNT };
+    return { sizes: m.SIZES, defaultSize: m.DEFAULT_SIZE, ground: m.GROUND };
   });
   const { sizes, defaultSize } = module;
   check(JSON.stringify(sizes) === '[300,400,600,1200]' && defaultSize === 300,
