@@ -136,7 +136,7 @@ Image render(const RandomSource& next_uniform, int size);
 // differently and give other bytes of the same pixels.
 //
 // Refuses what write_ppm() refuses, and an image whose 3 x width + 1 times
-// height exceeds 2^30 bytes, with std::invalid_argument. Throws
+// height is 2^30 bytes or more, with std::invalid_argument. Throws
 // std::bad_alloc when memory runs out, having freed what it had taken.
 std::vector<std::uint8_t> encode_png(const Image& image);
 

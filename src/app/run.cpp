@@ -13,7 +13,7 @@
 #include "output/image_writer.hpp"
 #include "output/reduce.hpp"
 #include "pattern/layout.hpp"
-#include "raster/span_fill.hpp"
+#include "raster/fill.hpp"
 
 namespace bloomtile {
 namespace {
@@ -31,15 +31,15 @@ void draw_into(Canvas& canvas, const RandomSource& checked, FillPath path) {
 }  // namespace
 
 Image render(const RandomSource& next_uniform) {
-  return render_with(next_uniform, FillPath::kFast);
+  return render_with(next_uniform, FillPath::kCertified);
 }
 
 Image render(const RandomSource& next_uniform, int size) {
-  return render_with(next_uniform, FillPath::kFast, size);
+  return render_with(next_uniform, FillPath::kCertified, size);
 }
 
 std::error_code run(std::FILE* out, const RandomSource& next_uniform) {
-  return run_with(out, next_uniform, FillPath::kFast);
+  return run_with(out, next_uniform, FillPath::kCertified);
 }
 
 Image render_with(const RandomSource& next_uniform, FillPath path) {

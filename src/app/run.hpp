@@ -5,12 +5,12 @@
 #include <string>
 #include <system_error>
 
-#include "raster/span_fill.hpp"
+#include "raster/fill.hpp"
 
 namespace bloomtile {
 
 // render() and run() with the fill's path chosen: the public ones take
-// FillPath::kFast. For tests and tools that compare the two paths on whole
+// FillPath::kCertified. For tests and tools that compare the paths on whole
 // images.
 Image render_with(const RandomSource& next_uniform, FillPath path);
 Image render_with(const RandomSource& next_uniform, FillPath path, int size);

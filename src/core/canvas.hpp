@@ -46,8 +46,9 @@ class Canvas {
       std::memset(&samples_.data()[offset(row, first)], ink, static_cast<std::size_t>(end - first));
     }
   }
+  // The same in `color`, which the palette learns only if a cell is written.
   void write_run(int row, int first, int end, Color color) {
-    write_run(row, first, end, palette_index(color));
+    if (first < end) write_run(row, first, end, palette_index(color));
   }
 
   // The palette indices of the samples, row-major.

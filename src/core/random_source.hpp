@@ -25,7 +25,10 @@ inline std::uint64_t splitmix64(std::uint64_t& state) {
 // finite value in [0, 1) throws std::invalid_argument naming the draw's
 // number, counted from 1, and its value. Everything downstream relies on
 // draws in range: a jitter of 1e15 would make flowers no fill can cover.
-// Throws std::invalid_argument at once for an empty `source`.
+// Throws std::invalid_argument at once for an empty `source`. The result
+// refers to `source`, which must outlive it: a temporary would be gone
+// before the first draw, so passing one does not compile.
 RandomSource checked_source(const RandomSource& source);
+RandomSource checked_source(RandomSource&& source) = delete;
 
 }  // namespace bloomtile

@@ -92,7 +92,7 @@ constexpr std::size_t row_room(int size) { return static_cast<std::size_t>(size)
 // by far, copies that colour's line, made once.
 class TextSink {
  public:
-  TextSink(const Canvas& canvas, LineEmitter& emit) : emit_(emit) {
+  TextSink(const Canvas& canvas, LineEmitter emit) : emit_(emit) {
     for (int i = 0; i < Canvas::kMaxColors; ++i) {
       lines_[static_cast<std::size_t>(i)] =
           format_line(pixel_word(canvas.palette_color(static_cast<std::uint8_t>(i))));
@@ -103,14 +103,32 @@ class TextSink {
   void same(std::uint8_t index) { emit_.line(lines_[index]); }
   void mixed(std::uint32_t word) { emit_.line_of(word); }
   void row_done() { emit_.make_room(); }
+  LineEmitter& emitter() { return emit_; }
 
  private:
-  LineEmitter& emit_;
+  // Its own, not shared: the compiler then keeps the write position in a
+  // register through a whole row.
+  LineEmitter emit_;
   std::array<PixelLine, Canvas::kMaxColors> lines_;
 };
 
 std::string ppm_header(int width, int height) {
   return "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+}
+
+// One function for each factor, so that each is compiled as if alone.
+template <int Factor>
+std::error_code write_reduced(std::FILE* out, const Canvas& canvas,
+                              std::span<std::uint8_t> buffer) {
+  constexpr int kSize = reduced_size(Factor);
+  static_assert(row_room(kSize) + 64 < kWriteChunk);
+  StreamSink sink(out);
+  TextSink text(canvas, LineEmitter(sink, {reinterpret_cast<char*>(buffer.data()), buffer.size()},
+                                    row_room(kSize)));
+  text.emitter().text(ppm_header(kSize, kSize));
+  reduce_blocks_by<Factor>(canvas, text);
+  text.emitter().flush();
+  return sink.finish();
 }
 
 }  // namespace
@@ -119,15 +137,8 @@ std::error_code write_image(std::FILE* out, const Canvas& canvas, std::span<std:
                             int factor) {
   if (buffer.size() < kWriteChunk) throw std::invalid_argument("write_image: buffer too small");
   if (!is_reduction_factor(factor)) throw std::invalid_argument("write_image: no such factor");
-  const int size = reduced_size(factor);
-  static_assert(row_room(reduced_size(kMinFactor)) + 64 < kWriteChunk);
-  StreamSink sink(out);
-  LineEmitter emit(sink, {reinterpret_cast<char*>(buffer.data()), buffer.size()}, row_room(size));
-  TextSink text(canvas, emit);
-  emit.text(ppm_header(size, size));
-  with_factor(factor, [&](auto k) { reduce_blocks_by<decltype(k)::value>(canvas, text); });
-  emit.flush();
-  return sink.finish();
+  return with_factor(
+      factor, [&](auto k) { return write_reduced<decltype(k)::value>(out, canvas, buffer); });
 }
 
 std::error_code write_ppm(std::FILE* out, const Image& image) {

@@ -23,9 +23,7 @@ namespace {
 // and the blocks stb had not yet freed are freed as the exception leaves.
 class EncoderMemory {
  public:
-  explicit EncoderMemory(long fail_at) : fail_at_(fail_at), previous_(current_) {
-    current_ = this;
-  }
+  explicit EncoderMemory(long fail_at) : fail_at_(fail_at), previous_(current_) { current_ = this; }
   ~EncoderMemory() {
     while (head_ != nullptr) {
       Block* next = head_->next;
@@ -127,9 +125,8 @@ void check_png_size(const Image& image) {
   check_image(image);
   // stb counts the filtered rows, a byte more than each row of pixels, in
   // an int; leave the compressor room above them.
-  const std::uint64_t filtered =
-      (std::uint64_t{3} * static_cast<std::uint64_t>(image.width) + 1) *
-      static_cast<std::uint64_t>(image.height);
+  const std::uint64_t filtered = (std::uint64_t{3} * static_cast<std::uint64_t>(image.width) + 1) *
+                                 static_cast<std::uint64_t>(image.height);
   if (filtered > std::uint64_t{INT_MAX} / 2) {
     throw std::invalid_argument("too large for a PNG: " + std::to_string(image.width) + " x " +
                                 std::to_string(image.height));
@@ -140,8 +137,7 @@ std::vector<std::uint8_t> encode(const Image& image, long fail_at) {
   check_png_size(image);
   // Set once, before the first encoding reads it; stb keeps it in a
   // variable of this file, which nothing else writes.
-  [[maybe_unused]] static const int level = stbi_write_png_compression_level =
-      kPngCompressionLevel;
+  [[maybe_unused]] static const int level = stbi_write_png_compression_level = kPngCompressionLevel;
   EncoderMemory memory(fail_at);
   int size = 0;
   unsigned char* const png = stbi_write_png_to_mem(image.pixels.data(), 3 * image.width,

@@ -1,8 +1,11 @@
 #include "raster/convex_fill.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
+
+#include "raster/convex_fill_internal.hpp"
 
 namespace bloomtile::convex {
 
@@ -18,11 +21,10 @@ bool ConvexChains::certify(const Outline& outline) {
   // value_bounds of the x values and of the y values, side by side. A tie
   // takes the new value, as there; only a NaN would be taken where
   // value_bounds skips it, and a NaN fails the turn test.
-  using Pair = Double2;
-  Pair lo = Pair{} + std::numeric_limits<double>::infinity(), hi = -lo;
+  Double2 lo = Double2{} + std::numeric_limits<double>::infinity(), hi = -lo;
   bool certain = true;
-  std::size_t rising_end = 0, rising_starts = 0, rising_stop = 0;
-  std::size_t falling_end = 0, falling_ends = 0;
+  std::size_t rising_start = 0, rising_start_count = 0, rising_stop = 0;
+  std::size_t falling_stop = 0, falling_stop_count = 0;
   // Vertex by vertex in list order, with f the edge that ends at vertex i
   // (from vertex i - 1, modulo n) and e the one before it.
   const Point* const v = outline.data();
@@ -31,7 +33,7 @@ bool ConvexChains::certify(const Outline& outline) {
   bool was_up = e.y > 0.0, was_down = e.y < 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     const Point b = v[i];
-    const Pair p{b.x, b.y};
+    const Double2 p{b.x, b.y};
     hi = hi > p ? hi : p;
     lo = lo < p ? lo : p;
     const Point f{b.x - a.x, b.y - a.y};
@@ -42,9 +44,9 @@ bool ConvexChains::certify(const Outline& outline) {
     if (up != was_up || down != was_down) {
       // Where the rising chain starts (and how often) and stops, and where
       // the falling one ends (and how often).
-      if (up && !was_up) rising_end = i, ++rising_starts;
+      if (up && !was_up) rising_start = i, ++rising_start_count;
       if (was_up && !up) rising_stop = i;
-      if (was_down && !down) falling_end = i, ++falling_ends;
+      if (was_down && !down) falling_stop = i, ++falling_stop_count;
       was_up = up;
       was_down = down;
     }
@@ -56,50 +58,50 @@ bool ConvexChains::certify(const Outline& outline) {
     a = b;
     e = f;
   }
-  if (!certain || rising_starts != 1 || falling_ends != 1) return false;
+  if (!certain || rising_start_count != 1 || falling_stop_count != 1) return false;
   extent = extent_of_bounds(lo[0], hi[0], lo[1], hi[1]);
   if (!(extent.xlo > -kLargestCoordinate && extent.xhi < kLargestCoordinate &&
         extent.ylo > -kLargestCoordinate && extent.yhi < kLargestCoordinate)) {
     return false;
   }
-  // The rising chain's first edge ends at vertex rising_end; the falling
-  // chain's last edge is the one before the edge ending at falling_end.
+  // The rising chain's first edge ends at vertex rising_start; the falling
+  // chain's last edge is the one before the edge ending at falling_stop.
   // Each is walked down to its other end, whose edge then stays.
-  const std::size_t rising_count = (rising_stop + n - rising_end) % n;
+  const std::size_t rising_count = (rising_stop + n - rising_start) % n;
   const std::size_t falling_count = n - rising_count - static_cast<std::size_t>(level_count);
-  const std::size_t falling_last = (falling_end == 0 ? n : falling_end) - 1;
-  edges_[(rising_end + rising_count - 1) % n].bottom = std::numeric_limits<double>::infinity();
-  edges_[(falling_last + n - (falling_count - 1)) % n].bottom =
+  const std::size_t falling_last_edge = (falling_stop == 0 ? n : falling_stop) - 1;
+  edges_[(rising_start + rising_count - 1) % n].bottom = std::numeric_limits<double>::infinity();
+  edges_[(falling_last_edge + n - (falling_count - 1)) % n].bottom =
       std::numeric_limits<double>::infinity();
-  rising = Chain(edges_, edges_ + n, edges_ + rising_end, true);
-  falling = Chain(edges_, edges_ + n, edges_ + falling_last, false);
+  rising = Chain(edges_, edges_ + n, edges_ + rising_start, true);
+  falling = Chain(edges_, edges_ + n, edges_ + falling_last_edge, false);
   return true;
 }
 
 bool CandidateTables::build(double xlo, double centre, double xhi) {
-  const Pair lo{xlo, centre}, hi{centre, xhi};
-  const Pair width = hi - lo;
-  const double hair = kLevelHair * (1.0 + std::max(std::abs(xlo), std::abs(xhi)));
-  int levels = 0;
-  for (Pair w = width;; w /= 2.0, ++levels) {
+  const Double2 lo{xlo, centre}, hi{centre, xhi};
+  const Double2 width = hi - lo;
+  const double hair = kWidthHair * (1.0 + std::max(std::abs(xlo), std::abs(xhi)));
+  int depth = 0;
+  for (Double2 w = width;; w /= 2.0, ++depth) {
     if (std::abs(w[0] - 0.5) <= hair || std::abs(w[1] - 0.5) <= hair) return false;
     const bool narrow = w[0] < 0.5;
     // The two widths differ by a rounding, so they part only within the hair,
     // refused above; this keeps the tables' one depth right regardless.
     if (narrow != (w[1] < 0.5)) return false;
     if (narrow) break;
-    if (levels == kMostLevels) return false;
+    if (depth == kMaxDepth) return false;
   }
-  const int n = 1 << levels;
-  set_pair(0, lo);
-  set_pair(n, hi);
+  const int n = 1 << depth;
+  set_lanes(0, lo);
+  set_lanes(n, hi);
   for (int step = n; step > 1; step /= 2) {
     for (int i = 0; i < n; i += step) {
-      set_pair(i + step / 2, (pair(i) + pair(i + step)) / 2.0);  // midpoints
+      set_lanes(i + step / 2, (lanes(i) + lanes(i + step)) / 2.0);  // midpoints
     }
   }
   scale_ = n / width;
-  last_ = Pair{} + (n - 1);
+  last_ = Double2{} + (n - 1);
   return true;
 }
 
@@ -108,8 +110,7 @@ namespace {
 // The scanlines of an outline certified convex.
 class ConvexFill {
  public:
-  using Pair = CandidateTables::Pair;  // (left end's, right end's)
-
+  
   ConvexFill(ConvexChains& chains, const Outline& outline, Canvas& canvas, std::uint8_t ink)
       : chains_(chains),
         outline_(outline),
@@ -127,8 +128,12 @@ class ConvexFill {
     // The scanlines the tables may settle: strictly within the height, where
     // every offset is at most W, and where a level edge (which lies at the
     // top or the bottom of a convex outline) accepts every scanline: its
-    // level (y - a.y) * dx has the sign of the exact product or is -0,
-    // which a consecutive edge accepts too.
+    // product (y - a.y) * dx has the sign of the exact one or is -0,
+    // which a consecutive edge accepts too. ("Strictly" is tidiness, not
+    // need: a scanline exactly at ylo or yhi meets the outline in a single
+    // vertex, whose two estimates no pair of tabled intervals holds apart
+    // with the margin to spare, or along a level edge, which accepts it as
+    // above; and the offsets there are still at most W.)
     std::int64_t table_first = extent_.last + 1, table_last = extent_.last;
     if (!chains_.closing_level && tables_.build(extent_.xlo, centre_, extent_.xhi)) {
       table_first = extent_.first;
@@ -173,11 +178,14 @@ class ConvexFill {
   // either side of the centre. Otherwise the stepwise search.
   template <bool kOnCanvas>
   void tabled(const Scanline& at) {
-    const Pair t{chains_.rising.advance_to(at.y), chains_.falling.advance_to(at.y)};
+    const Double2 t{chains_.rising.advance_to(at.y), chains_.falling.advance_to(at.y)};
     double left, right;
     if (!tables_.settle(t, margins(t), left, right)) {
-      scanline(at.y, at.row, t[0], t[1]);
-    } else if (kOnCanvas) {
+      search_scanline(at.y, at.row, t[0], t[1]);
+      return;
+    }
+    assert(settled_as_is_inside_says(at.y, left, right, tables_.beyond(t)));
+    if (kOnCanvas) {
       // Both candidates lie in the extent, so on the canvas, left <= right.
       canvas_.write_run(at.row, static_cast<int>(left), static_cast<int>(right), ink_);
     } else {
@@ -185,9 +193,18 @@ class ConvexFill {
     }
   }
 
+  // What a debug build checks of every settled run: is_inside agrees at the
+  // two candidates the bisections end on, and just beyond them, so that a
+  // wrong certificate fails wherever the tests draw.
+  bool settled_as_is_inside_says(double y, double left, double right, Double2 beyond) const {
+    const auto inside = [this, y](double x) { return is_inside(outline_, {x, y}); };
+    return inside(left) && inside(right) && (beyond[0] == extent_.xlo || !inside(beyond[0])) &&
+           (beyond[1] == extent_.xhi || !inside(beyond[1]));
+  }
+
   void stepwise(const Scanline& at) {
     const double left_t = chains_.rising.advance_to(at.y);
-    scanline(at.y, at.row, left_t, chains_.falling.advance_to(at.y));
+    search_scanline(at.y, at.row, left_t, chains_.falling.advance_to(at.y));
   }
 
   // Any scanline: the searches as the exact fill makes them, each answer
@@ -195,7 +212,7 @@ class ConvexFill {
   // edges (run_side) where they are not. Kept out of line: inlined into the
   // tabled stretch, which takes it for few scanlines, it costs that loop
   // registers.
-  [[gnu::noinline]] void scanline(double y, int row, double left_t, double right_t) {
+  [[gnu::noinline]] void search_scanline(double y, int row, double left_t, double right_t) {
     for (int k = 0; k < chains_.level_count; ++k) {
       if (!chains_.level[k].accepts(y)) return;
     }
@@ -258,14 +275,14 @@ class ConvexFill {
 
   // Within the margins of estimates t, lane by lane, is_inside's answers may
   // change.
-  Pair margins(Pair t) const {
+  Double2 margins(Double2 t) const {
     // |t| as std::abs forms it: the sign bit cleared.
     constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
-    const Pair size = reinterpret_cast<Pair>(reinterpret_cast<Bits2>(t) & ~kSignBit);
+    const Double2 size = reinterpret_cast<Double2>(reinterpret_cast<Bits2>(t) & ~kSignBit);
     return kMarginFactor * (width_term_ + size);
   }
   // The same for one estimate.
-  double margin(double t) const { return margins(Pair{t, t})[0]; }
+  double margin(double t) const { return margins(Double2{t, t})[0]; }
 
   // wrap_index(x) for x within the extent.
   int to_column(double x) const {

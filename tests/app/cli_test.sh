@@ -1,7 +1,9 @@
 #!/bin/sh
-# The program as a user runs it. $1: the bloomtile executable.
+# The program as a user runs it. $1: the bloomtile executable; $2: the
+# replay tool, which knows the largest component value an image can hold.
 set -u
 bin=$1
+largest_component=$("$2" --largest-value) || exit 1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -18,9 +20,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 printf 'P3\n300 300\n255\n' | cmp -s -n 15 - "$tmp/a.ppm" || fail "header is not P3 300 300 255"
 cmp -s -n 15 "$tmp/a.ppm" "$tmp/b.ppm" || fail "headers differ"
 cmp -s "$tmp/a.ppm" "$tmp/b.ppm" && fail "two runs wrote the same image"
-# The palette's brightest component is 237; no mean of its colours exceeds it.
+# No mean of the palette's colours exceeds its largest component.
 largest=$(awk 'NR > 3 { for (i = 1; i <= NF; i++) if ($i > m) m = $i } END { print m + 0 }' "$tmp/a.ppm")
-[ "$largest" -le 237 ] || fail "a value of $largest, above 237"
+[ "$largest" -le "$largest_component" ] || fail "a value of $largest, above $largest_component"
 # Arguments are not read: the run still succeeds.
 "$bin" --help >/dev/null 2>"$tmp/args.err" || fail "a run with an argument failed"
 [ -s "$tmp/args.err" ] && fail "a run with an argument wrote to standard error"

@@ -1,5 +1,9 @@
 #!/bin/sh
-# The manual page renders without a single warning. $1: the page.
+# The manual page promises the largest component value that the images really
+# hold, and renders without a single warning. $1: the page; $2: the replay
+# tool, which knows that value.
+largest=$("$2" --largest-value) || exit 1
+grep -q "No value exceeds $largest\." "$1" || { echo "the page does not say: No value exceeds $largest."; exit 1; }
 if ! command -v man >/dev/null 2>&1; then
   echo "man is not installed"
   [ -n "${BLOOMTILE_REQUIRE_READERS:-}" ] && exit 1

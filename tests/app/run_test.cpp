@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "core/palette.hpp"
 #include "support/capture.hpp"
 #include "support/faulty_stream.hpp"
 #include "support/straightforward.hpp"
@@ -64,11 +65,10 @@ TEST(Run, DifferentDrawsGiveDifferentImagesOfTheSameShape) {
   EXPECT_EQ(std::count(a.begin(), a.end(), '\n'), std::count(b.begin(), b.end(), '\n'));
 }
 
-// The brightest colour of the palette is (234, 236, 237), and a mean of
-// palette colours cannot exceed it.
+// A mean of palette colours cannot exceed the palette's largest component.
 TEST(Run, NoWrittenValueExceedsTheBrightestPaletteComponent) {
   for (const unsigned seed : {3u, 4u, 5u}) {
-    EXPECT_LE(largest_value(capture_run(replay_source(random_draws(seed))).image), 237) << seed;
+    EXPECT_LE(largest_value(capture_run(replay_source(random_draws(seed))).image), kLargestComponent) << seed;
   }
 }
 

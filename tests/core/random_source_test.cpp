@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <utility>
 
 // Counts the test binary's allocations, to show which calls make none.
 namespace {
@@ -28,6 +29,15 @@ namespace {
 // The header's generator, pinned by its outputs: for seed 0 these are
 // SplitMix64's published first outputs 0xe220a8397b1dcdaf,
 // 0x6e789e6aa1b965f4 and 0x06c45d188009454f, whose top 53 bits are the draws.
+// The checked source refers to its argument, so a temporary would dangle:
+// only a named source is accepted.
+template <class Source>
+concept Checkable = requires(Source&& source) { checked_source(std::forward<Source>(source)); };
+static_assert(Checkable<const RandomSource&>);
+static_assert(Checkable<RandomSource&>);
+static_assert(!Checkable<RandomSource>);
+static_assert(!Checkable<RandomSource&&>);
+
 TEST(SeededSource, GivesTheDocumentedDraws) {
   const struct {
     std::uint64_t seed;

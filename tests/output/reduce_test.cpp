@@ -95,12 +95,7 @@ TEST(ReduceCanvas, GivesTheStraightforwardReductionsPixels) {
     canvas.write_run(160, 119, 120, kBlack);
     canvas.write_run(167, 112, 113, kBlack);
     canvas.write_run(167, 119, 120, kBlack);
-    straightforward::RowCanvas rows = straightforward::make_canvas();
-    for (int r = 0; r < kCanvasSize; ++r) {
-      for (int c = 0; c < kCanvasSize; ++c) {
-        rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = canvas.sample(r, c);
-      }
-    }
+    straightforward::RowCanvas rows = straightforward::rows_of(canvas);
     straightforward::reduce_canvas(rows);
     const Pixels pixels = reduced(canvas);
     for (int i = 0; i < kOutputSize; ++i) {

@@ -8,7 +8,8 @@
 
 #include "core/canvas.hpp"
 #include "core/palette.hpp"
-#include "raster/span_fill.hpp"
+#include "raster/fill.hpp"
+#include "support/printers.hpp"
 
 namespace bloomtile {
 namespace {
@@ -64,6 +65,10 @@ struct Fill {
   Color color;
   friend bool operator==(const Fill&, const Fill&) = default;
 };
+void PrintTo(const Fill& f, std::ostream* os) {
+  *os << f.outlines << " outlines (the first of " << f.vertices << " vertices) in ";
+  PrintTo(f.color, os);
+}
 
 std::vector<Fill> fills_of(void (*motif)(const FillOutlines&, double, double, double)) {
   std::vector<Fill> fills;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "raster/convex_fill_internal.hpp"
 #include "support/fill_compare.hpp"
 #include "support/outlines.hpp"
 
@@ -13,7 +14,7 @@ namespace bloomtile::convex {
 namespace {
 
 // Constructed outlines for each part of the fast fill's exactness argument,
-// compared cell by cell with the straightforward fill (and the exact path).
+// compared cell by cell with the plain fill (and the searched path).
 // Random outlines almost never reach these cases; each row names what it
 // pins.
 struct ConstructedCase {
@@ -24,7 +25,7 @@ void PrintTo(const ConstructedCase& c, std::ostream* os) { *os << c.name; }
 
 class ConstructedOutlines : public ::testing::TestWithParam<ConstructedCase> {};
 
-TEST_P(ConstructedOutlines, FillExactlyAsTheStraightforwardFill) {
+TEST_P(ConstructedOutlines, FillExactlyAsThePlainFill) {
   EXPECT_TRUE(testing::same_fill(GetParam().outlines()));
 }
 
@@ -37,11 +38,11 @@ INSTANTIATE_TEST_SUITE_P(Margins, ConstructedOutlines,
                                              &testing::near_candidate_outlines},
                              // Far to the left, exactly and a hair under 0.5 wide, the last tabled
                              // interval, level edges on and beside whole scanlines, a level
-                             // closing edge whose level underflows.
+                             // closing edge whose product underflows.
                              ConstructedCase{"Boundaries", &testing::boundary_outlines}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A tree whose narrow level is exactly 0.5 wide is not tabled to its full
+// A tree whose narrow depth is exactly 0.5 wide is not tabled to its full
 // depth: is_narrow splits such an interval once more.
 TEST(CandidateTables, FullDepthOnlyBelowHalfASample) {
   const struct {

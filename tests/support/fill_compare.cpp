@@ -1,49 +1,46 @@
 #include "support/fill_compare.hpp"
 
+#include <cstring>
 #include <sstream>
 
 #include "core/canvas.hpp"
 #include "core/palette.hpp"
+#include "raster/plain_fill.hpp"
 #include "support/printers.hpp"
-#include "support/straightforward.hpp"
 
 namespace bloomtile::testing {
 
 ::testing::AssertionResult same_fill(const std::vector<Outline>& outlines) {
   const Color colours[] = {kBlack, kLargePetalColor, kLargeDiscColor, kSmallPetalColor};
-  Canvas fast, exact;
-  straightforward::RowCanvas plain = straightforward::make_canvas();
+  constexpr FillPath kJudged[] = {FillPath::kCertified, FillPath::kSearched};
+  constexpr const char* kNames[] = {"certified", "searched"};
+  Canvas plain, judged[2];
+  // The same palette in the same order everywhere, so that equal indices
+  // are equal colours whichever path learns a colour first.
+  for (const Color& colour : colours) {
+    plain.palette_index(colour);
+    for (Canvas& canvas : judged) canvas.palette_index(colour);
+  }
+  constexpr std::size_t kCells = std::size_t{kCanvasSize} * kCanvasSize;
   for (std::size_t k = 0; k < outlines.size(); ++k) {
     const Outline& outline = outlines[k];
-    fill_outline(fast, outline, colours[k % 4], FillPath::kFast);
-    fill_outline(exact, outline, colours[k % 4], FillPath::kExact);
-    straightforward::fill_outline(plain, outline, colours[k % 4]);
-    const OutlineExtent extent = outline_extent(outline);
-    // The rows and columns the outline may touch, each once.
-    const std::int64_t rows = std::min<std::int64_t>(extent.last - extent.first + 1, kCanvasSize);
-    const double span = extent.xhi - extent.xlo + 3.0;
-    // (The whole row for an extent that is NaN or infinite.)
-    const int columns = span >= 0.0 && span < kCanvasSize ? static_cast<int>(span) : kCanvasSize;
-    for (std::int64_t r = 0; r < rows; ++r) {
-      const int row = wrap_index(static_cast<double>(extent.first + r));
-      for (int c = 0; c < columns; ++c) {
-        const int column = columns == kCanvasSize ? c : wrap_index(extent.xlo - 1.0 + c);
-        const Color expected =
-            plain[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-        const bool fast_differs = fast.sample(row, column) != expected;
-        if (!fast_differs && exact.sample(row, column) == expected) continue;
-        const Color got = fast_differs ? fast.sample(row, column) : exact.sample(row, column);
-        std::ostringstream out;
-        out << (fast_differs ? "fast" : "exact") << " path, outline " << k << " of "
-            << outlines.size() << ", ";
-        PrintTo(outline, &out);
-        out << ": first difference on scanline " << extent.first + r << " (row " << row
-            << "), column " << column << ": ";
-        PrintTo(got, &out);
-        out << " where the straightforward fill has ";
-        PrintTo(expected, &out);
-        return ::testing::AssertionFailure() << out.str();
-      }
+    const Color colour = colours[k % 4];
+    plain::fill_outline(plain, outline, colour);
+    for (int p = 0; p < 2; ++p) {
+      fill_outline(judged[p], outline, colour, kJudged[p]);
+      if (std::memcmp(judged[p].indices(), plain.indices(), kCells) == 0) continue;
+      std::size_t cell = 0;
+      while (judged[p].indices()[cell] == plain.indices()[cell]) ++cell;
+      const int row = static_cast<int>(cell / kCanvasSize);
+      const int column = static_cast<int>(cell % kCanvasSize);
+      std::ostringstream out;
+      out << kNames[p] << " path, outline " << k << " of " << outlines.size() << ", ";
+      PrintTo(outline, &out);
+      out << ": first difference in row " << row << ", column " << column << ": ";
+      PrintTo(judged[p].sample(row, column), &out);
+      out << " where the plain fill has ";
+      PrintTo(plain.sample(row, column), &out);
+      return ::testing::AssertionFailure() << out.str();
     }
   }
   return ::testing::AssertionSuccess();

@@ -156,7 +156,7 @@ Outline mirrored(const Outline& outline, double axis) {
   return counter_clockwise(m);
 }
 
-// The narrow level's candidates of the bisection tree of (lo, hi), the ones
+// The narrow depth's candidates of the bisection tree of (lo, hi), the ones
 // a search ends between.
 double narrow_width(double lo, double hi) {
   double width = hi - lo;
@@ -183,7 +183,7 @@ std::vector<Outline> near_candidate_outlines() {
     const double step = narrow_width(centre, w);
     for (const double h : {10.0, 18.0, 26.0}) {
       for (const int j : {37, 101, 150}) {
-        const double c = centre + step * j;  // a candidate of the narrow level
+        const double c = centre + step * j;  // a candidate at the narrow depth
         if (!(c < w)) continue;
         double bottom = 2.0 * c - w;
         for (int k = 0; k < 40; ++k) bottom = std::nextafter(bottom, -1e9);
@@ -277,15 +277,15 @@ std::vector<Outline> boundary_outlines() {
     outlines.push_back(counter_clockwise(
         {{dx, -1500.0}, {dx + 180.0, -1490.0}, {dx + 150.5, -1400.0}, {dx + 10.0, -1410.25}}));
   }
-  // Half-widths of exactly 128: the tables' last level holds intervals of
+  // Half-widths of exactly 128: the tables' last depth holds intervals of
   // exactly 0.5, which is_narrow still splits, so the tables are not at
   // full depth. The grid starts at .25, and the slanted edge crosses
-  // scanlines between it and the next level's candidates.
+  // scanlines between it and the next depth's candidates.
   outlines.push_back(
       counter_clockwise({{100.25, 10.0}, {356.25, 10.0}, {246.25, 110.0}, {100.25, 110.0}}));
   outlines.push_back(mirrored(outlines.back(), 228.25));
   // Far from the origin, a half-width just below 128: the nominal width of
-  // the eighth level is 0.5 - 7e-15, but its intervals are rounded
+  // depth eight is 0.5 - 7e-15, but its intervals are rounded
   // midpoints of numbers near 10000, and 255 of the 256 are at least 0.5,
   // which is_narrow splits once more. Only the hair keeps such tables out.
   {
@@ -298,12 +298,20 @@ std::vector<Outline> boundary_outlines() {
   outlines.push_back(counter_clockwise({{100.0, 0.0}, {200.0, 50.0}, {100.0, 100.0}, {0.0, 50.0}}));
   outlines.push_back(
       counter_clockwise({{300.0, 200.0}, {427.5, 264.0}, {300.0, 328.0}, {172.5, 264.0}}));
-  // A level closing edge at y = -2^-1074, 0.4 wide: on scanline 0 its level
+  // A level closing edge at y = -2^-1074, 0.4 wide: on scanline 0 its product
   // 2^-1074 * -0.4 underflows to -0, which the closing edge rejects, so
   // the scanline is empty, though it lies within the height and the run
   // there would hold the centre. The tables' leaves (0.3125 wide) would put
   // the left end at 109.6875, a column short of the right end's 110.
   outlines.push_back({{109.65, -0x1.0p-1074}, {30.0, 40.0}, {190.0, 40.0}, {110.05, -0x1.0p-1074}});
+  // A closing edge that is not quite level: its dy of 2^-1073 is below
+  // kSmallestSlope, where an underflow in is_inside's products moves an
+  // answer by more than the margin covers. Taken into a chain as if steep,
+  // its estimate is off on scanline 0, whose run would then take column 142.
+  outlines.push_back({{0x1.4f8a2ca809385p+10, 0.0},
+                      {0x1.511231aa25e07p+10, -0x1.162cadc1cef96p+5},
+                      {0x1.2a7868dc69bc1p+10, -0x1.162cadc1cef96p+5},
+                      {0x1.28f063da4d13fp+10, 0x1p-1073}});
   // Level tops and bottoms on whole scanlines and just beside them, where
   // the scanlines beyond the height meet the within-height check.
   for (const double top : {20.0, 20.0 + 0x1.0p-40, 20.0 - 0x1.0p-40}) {

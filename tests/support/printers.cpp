@@ -25,4 +25,18 @@ void PrintTo(const Outline& outline, std::ostream* os) {
   *os << '}';
 }
 
+const char* path_name(FillPath path) {
+  switch (path) {
+    case FillPath::kPlain:
+      return "plain";
+    case FillPath::kSearched:
+      return "searched";
+    case FillPath::kCertified:
+      return "certified";
+  }
+  return "unknown";
+}
+
+void PrintTo(FillPath path, std::ostream* os) { *os << path_name(path); }
+
 }  // namespace bloomtile

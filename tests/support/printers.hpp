@@ -7,7 +7,8 @@
 #include <ostream>
 
 #include "core/types.hpp"
-#include "raster/span_fill.hpp"
+#include "raster/fill.hpp"
+#include "raster/search.hpp"
 
 namespace bloomtile {
 
@@ -15,5 +16,7 @@ void PrintTo(const Point& p, std::ostream* os);  // (x, y), every digit that tel
 void PrintTo(const Color& c, std::ostream* os);  // rgb(r, g, b)
 void PrintTo(const RunEnds& r, std::ostream* os);
 void PrintTo(const Outline& outline, std::ostream* os);  // its vertices
+void PrintTo(FillPath path, std::ostream* os);           // its name
+const char* path_name(FillPath path);                    // "plain", "searched", "certified"
 
 }  // namespace bloomtile

@@ -5,11 +5,12 @@
 //                               one argument gives a constant source
 //   bloomtile_replay --seed N   render(seeded_source(N)), then write_ppm();
 //                               N is a decimal integer from 0 to 2^64 - 1
-// With --exact-fill first, every outline takes the fill's exact path
-// instead of the fast one: the bytes must not change. Then --size N makes
-// the image N pixels a side (one of kSizes; run() through the same fused
-// writer at that size), and --png writes it with write_png() instead, from
-// render() at that size.
+// With --fill=PATH first, every outline takes that path of the fill:
+// certified (the program's), searched or plain. The bytes must not change.
+// Then --size N makes the image N pixels a side (one of kSizes; run()
+// through the same fused writer at that size), and --png writes it with
+// write_png() instead, from render() at that size.
+// --largest-value prints the largest component value an image can hold.
 // Exits with the program's statuses.
 #include <bloomtile/bloomtile.hpp>
 #include <cerrno>
@@ -20,13 +21,16 @@
 #include <vector>
 
 #include "app/run.hpp"
+#include "core/palette.hpp"
 #include "output/reduce.hpp"
 
 namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: bloomtile_replay [--exact-fill] [--size N] [--png] DRAW... | --seed N\n");
+               "usage: bloomtile_replay [--fill=certified|searched|plain] [--size N] [--png]\n"
+               "                        DRAW... | --seed N\n"
+               "       bloomtile_replay --largest-value\n");
   return 64;
 }
 
@@ -49,9 +53,22 @@ bool parse_seed(const char* text, std::uint64_t& seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bloomtile::FillPath path = bloomtile::FillPath::kFast;
-  if (argc > 1 && std::strcmp(argv[1], "--exact-fill") == 0) {
-    path = bloomtile::FillPath::kExact;
+  if (argc == 2 && std::strcmp(argv[1], "--largest-value") == 0) {
+    std::printf("%d\n", bloomtile::kLargestComponent);
+    return bloomtile::kExitSuccess;
+  }
+  bloomtile::FillPath path = bloomtile::FillPath::kCertified;
+  if (argc > 1 && std::strncmp(argv[1], "--fill=", 7) == 0) {
+    const char* name = argv[1] + 7;
+    if (std::strcmp(name, "certified") == 0) {
+      path = bloomtile::FillPath::kCertified;
+    } else if (std::strcmp(name, "searched") == 0) {
+      path = bloomtile::FillPath::kSearched;
+    } else if (std::strcmp(name, "plain") == 0) {
+      path = bloomtile::FillPath::kPlain;
+    } else {
+      return usage();
+    }
     --argc;
     ++argv;
   }

@@ -6,8 +6,7 @@
 #include "core/palette.hpp"
 #include "output/reduce.hpp"
 #include "pattern/layout.hpp"
-#include "raster/inclusion.hpp"
-#include "raster/span_fill.hpp"
+#include "raster/plain_fill.hpp"
 
 namespace bloomtile::straightforward {
 
@@ -15,20 +14,14 @@ RowCanvas make_canvas() {
   return RowCanvas(kCanvasSize, std::vector<Color>(kCanvasSize, kBackgroundColor));
 }
 
-void fill_outline(RowCanvas& canvas, const Outline& outline, Color color) {
-  const OutlineExtent extent = outline_extent(outline);
-  for (std::int64_t r = extent.first; r <= extent.last; ++r) {
-    const double y = static_cast<double>(r);
-    const std::optional<RunEnds> run = find_run(extent.xlo, extent.xhi, [&outline, y](double x) {
-      return is_inside(outline, {x, y});
-    });
-    if (!run) continue;
-    write_run_ends(y, *run, [&](int row, int first, int end) {
-      for (int column = first; column < end; ++column) {
-        canvas[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = color;
-      }
-    });
+RowCanvas rows_of(const Canvas& canvas) {
+  RowCanvas rows = make_canvas();
+  for (int r = 0; r < kCanvasSize; ++r) {
+    for (int c = 0; c < kCanvasSize; ++c) {
+      rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = canvas.sample(r, c);
+    }
   }
+  return rows;
 }
 
 void reduce_canvas(RowCanvas& canvas) {
@@ -67,12 +60,13 @@ void write_image(std::FILE* out, const RowCanvas& canvas) {
 }
 
 int run(std::FILE* out, const RandomSource& next_uniform) {
-  RowCanvas canvas = make_canvas();
+  Canvas drawn;
   draw_pattern(
-      [&canvas](std::span<const Outline> outlines, Color color) {
-        for (const Outline& outline : outlines) fill_outline(canvas, outline, color);
+      [&drawn](std::span<const Outline> outlines, Color color) {
+        for (const Outline& outline : outlines) plain::fill_outline(drawn, outline, color);
       },
       next_uniform);
+  RowCanvas canvas = rows_of(drawn);
   reduce_canvas(canvas);
   write_image(out, canvas);
   return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 2;

@@ -3,14 +3,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/canvas.hpp"
 #include "core/random_source.hpp"
 #include "core/types.hpp"
 
-// The program's algorithms written as plainly as they can be: every inclusion
-// question walks the outline's edges afresh, the canvas is a table of rows of
-// three-int cells that the reduction rewrites in place, and the writer formats
-// every number with printf. The program's own paths must give the same cells
-// and bytes; tests compare them and benchmarks measure against them.
+// The program's output stages written as plainly as they can be: the canvas is
+// a table of rows of three-int cells that the reduction rewrites in place, and
+// the writer formats every number with printf. The drawing is the plain fill
+// (raster/plain_fill.hpp), the library's own reference. The program's own
+// paths must give the same cells and bytes; tests compare them and benchmarks
+// measure against them.
 
 namespace bloomtile::straightforward {
 
@@ -19,7 +21,8 @@ namespace bloomtile::straightforward {
 using RowCanvas = std::vector<std::vector<Color>>;
 
 RowCanvas make_canvas();
-void fill_outline(RowCanvas& canvas, const Outline& outline, Color color);
+// The colours of a drawn canvas, row by row.
+RowCanvas rows_of(const Canvas& canvas);
 void reduce_canvas(RowCanvas& canvas);
 void write_image(std::FILE* out, const RowCanvas& canvas);
 

@@ -1,19 +1,21 @@
-#include "raster/span_fill.hpp"
+#include "raster/fill.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/palette.hpp"
 #include "raster/inclusion.hpp"
+#include "raster/search.hpp"
 #include "support/capture.hpp"
 #include "support/fill_compare.hpp"
 #include "support/outlines.hpp"
-#include "support/straightforward.hpp"
+#include "support/printers.hpp"
 
 namespace bloomtile {
 namespace {
@@ -86,10 +88,14 @@ struct FillCase {
 void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
 class FillOutline : public ::testing::TestWithParam<FillCase> {};
 
+// On every path of the fill: the plain one is the reference of the others,
+// and these cells are the reference of the plain one.
 TEST_P(FillOutline, WritesExactlyTheseCells) {
-  Canvas canvas;
-  fill_outline(canvas, GetParam().outline, kBlack);
-  EXPECT_EQ(written_runs(canvas), GetParam().runs);
+  for (const FillPath path : {FillPath::kPlain, FillPath::kSearched, FillPath::kCertified}) {
+    Canvas canvas;
+    fill_outline(canvas, GetParam().outline, kBlack, path);
+    EXPECT_EQ(written_runs(canvas), GetParam().runs) << "on the " << path_name(path) << " path";
+  }
 }
 
 // Squares are listed counter-clockwise as displayed: top left, bottom left,
@@ -140,6 +146,23 @@ INSTANTIATE_TEST_SUITE_P(
                                {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An outline that holds no run writes nothing, so it takes no palette slot:
+// on a canvas whose palette is full, a fill in a new colour that writes no
+// cell succeeds. (One that writes a cell is refused.)
+TEST(FillOutline, AnOutlineThatWritesNothingLeavesAFullPaletteAlone) {
+  Canvas full;
+  for (int i = 1; i < Canvas::kMaxColors; ++i) full.palette_index(Color{i, 0, 0});
+  const Color fresh{1, 2, 3};
+  const Outline narrow{{10, 10.5}, {10, 20.5}, {10.25, 20.5}, {10.25, 10.5}};
+  const Outline wide{{10, 10.5}, {10, 20.5}, {20.25, 20.5}, {20.25, 10.5}};
+  for (const FillPath path : {FillPath::kPlain, FillPath::kSearched, FillPath::kCertified}) {
+    Canvas canvas = full;
+    EXPECT_NO_THROW(fill_outline(canvas, narrow, fresh, path)) << path_name(path);
+    EXPECT_TRUE(canvas == full) << path_name(path);
+    EXPECT_THROW(fill_outline(canvas, wide, fresh, path), std::length_error) << path_name(path);
+  }
+}
+
 TEST(FillOutlines, LaterOutlinesOverwriteEarlierOnes) {
   const Outline wide{{10.3, 10.3}, {10.3, 12.7}, {30.7, 12.7}, {30.7, 10.3}};
   const Outline narrow{{15.3, 10.3}, {15.3, 12.7}, {20.7, 12.7}, {20.7, 10.3}};
@@ -163,14 +186,13 @@ TEST(FillOutlines, LaterOutlinesOverwriteEarlierOnes) {
 namespace bloomtile {
 namespace {
 
-// The program's fill must write exactly the cells that the straightforward
-// fill, asking is_inside every question, writes: on its fast path and on its
-// exact path alone.
+// The searched and the certified fill must write exactly the cells that the
+// plain fill, asking is_inside every question, writes.
 void expect_same_fill(const std::vector<Outline>& outlines, const char* what) {
   EXPECT_TRUE(testing::same_fill(outlines)) << what;
 }
 
-TEST(FillOutline, WritesTheSameCellsAsTheStraightforwardFill) {
+TEST(FillOutline, WritesTheSameCellsAsThePlainFill) {
   expect_same_fill(testing::assorted_outlines(3, 400), "assorted outlines");
 }
 
@@ -181,7 +203,7 @@ TEST(FillOutline, WritesTheSameCellsForOutlinesOnWholeAndDyadicCoordinates) {
 }
 
 // Outlines no drawing makes: the fill must end, without undefined
-// behaviour, and agree with the straightforward fill where that can finish.
+// behaviour, and agree with the plain fill where that can finish.
 TEST(FillOutline, OutlinesBeyondAnyDrawingEnd) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -194,15 +216,20 @@ TEST(FillOutline, OutlinesBeyondAnyDrawingEnd) {
   for (const Outline& outline :
        std::vector<Outline>{{{1e300, 10}, {-1e300, 12}, {1e300, 12}},
                             {{0.3, 10.3}, {0.3, 11.7}, {0x1.0p60, 11.7}, {0x1.0p60, 10.3}}}) {
-    Canvas canvas;
-    fill_outline(canvas, outline, kBlack);
+    for (const FillPath path : {FillPath::kSearched, FillPath::kCertified}) {
+      Canvas canvas;
+      fill_outline(canvas, outline, kBlack, path);
+    }
   }
-  // Far too wide for the straightforward fill to finish, but one path down
-  // the tree for the program's: the run covers the row from column 0.
-  Canvas canvas;
-  fill_outline(canvas, {{0.3, 10.3}, {0.3, 11.7}, {1e15, 11.7}, {1e15, 10.3}}, kBlack);
-  EXPECT_EQ(canvas.sample(11, 0), kBlack);
-  EXPECT_EQ(canvas.sample(12, 0), kBackgroundColor);
+  // Far too wide for the plain fill to finish (an empty scanline asks 2^52
+  // candidates), but one path down the tree for the others: the run covers
+  // the row from column 0.
+  for (const FillPath path : {FillPath::kSearched, FillPath::kCertified}) {
+    Canvas canvas;
+    fill_outline(canvas, {{0.3, 10.3}, {0.3, 11.7}, {1e15, 11.7}, {1e15, 10.3}}, kBlack, path);
+    EXPECT_EQ(canvas.sample(11, 0), kBlack) << path_name(path);
+    EXPECT_EQ(canvas.sample(12, 0), kBackgroundColor) << path_name(path);
+  }
 }
 
 // An interval whose midpoint cannot fall strictly between its ends, as at

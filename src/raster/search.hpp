@@ -2,17 +2,19 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 
-#include "core/canvas.hpp"
+#include "core/constants.hpp"
 #include "core/types.hpp"
 #include "geometry/primitives.hpp"
 #include "raster/inclusion.hpp"
 
-// The scanline fill knows an outline only through its bounds and point
-// questions: "is abscissa x of this scanline inside?". The span ends it finds
-// depend on where the bisections sample, so the candidates (lo + hi) / 2, the
-// strict 0.5 tolerance and the order of halves are all part of the result.
+// The bisections of the searched and the certified fill (raster/fill.hpp),
+// and the extent they both search. The fill knows an outline only through its
+// bounds and point questions: "is abscissa x of this scanline inside?". The
+// run ends it finds depend on where the bisections sample, so the candidates
+// (lo + hi) / 2, the strict 0.5 tolerance and the order of halves are all
+// part of the result. The plain fill (raster/plain_fill.hpp) writes the same
+// searches again on is_inside alone, as the tests' independent reference.
 //
 // The searches take that question as `ask(x)`, for a fixed outline and
 // scanline. It answers a bool (inside or not), or a RunSide, which may also
@@ -142,21 +144,5 @@ template <class WriteRun>
 void write_run_ends(double y, const RunEnds& run, const WriteRun& write_run) {
   write_run_columns(wrap_index(y), wrap_index(run.left), wrap_index(run.right), write_run);
 }
-
-// Which way fill_outline finds the runs. Both write the same cells: kFast
-// takes the convex fill (raster/convex_fill.hpp) for every outline it can
-// certify and the exact search for the rest; kExact takes the exact search
-// for every outline, and is there so that tests can compare the two.
-enum class FillPath { kFast, kExact };
-
-// Paints the convex, counter-clockwise `outline` into `canvas` with wrap-around
-// at all four borders; cells are overwritten whole. Scanline r is sampled
-// along y = r exactly.
-void fill_outline(Canvas& canvas, const Outline& outline, Color color,
-                  FillPath path = FillPath::kFast);
-
-// fill_outline for each outline, first to last: later ones overwrite earlier.
-void fill_outlines(Canvas& canvas, std::span<const Outline> outlines, Color color,
-                   FillPath path = FillPath::kFast);
 
 }  // namespace bloomtile
