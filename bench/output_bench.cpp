@@ -38,6 +38,46 @@ void BM_Reduce(benchmark::State& state) {
 }
 BENCHMARK(BM_Reduce)->Unit(benchmark::kMicrosecond);
 
+// The reduction by each factor k (1200 / k pixels a side), and beside it a
+// plain one: every k x k block summed through the palette and divided,
+// with no test for blocks of one colour.
+void BM_ReduceByFactor(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  const Canvas canvas = drawn_canvas();
+  std::vector<std::uint8_t> pixels(reduced_bytes(k));
+  for (auto _ : state) {
+    reduce_canvas(canvas, k, pixels);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_ReduceByFactor)->Arg(4)->Arg(3)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+template <int K>
+void plain_reduce(const Canvas& canvas, std::uint8_t* out) {
+  for (int i = 0; i < reduced_size(K); ++i) {
+    for (int x = 0; x < reduced_size(K); ++x) {
+      Color sum{};
+      for (int r = K * i; r < K * i + K; ++r) {
+        for (int c = K * x; c < K * x + K; ++c) sum = add_colors(sum, canvas.sample(r, c));
+      }
+      *out++ = static_cast<std::uint8_t>(sum.red / (K * K));
+      *out++ = static_cast<std::uint8_t>(sum.green / (K * K));
+      *out++ = static_cast<std::uint8_t>(sum.blue / (K * K));
+    }
+  }
+}
+
+void BM_ReducePlainByFactor(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  const Canvas canvas = drawn_canvas();
+  std::vector<std::uint8_t> pixels(reduced_bytes(k));
+  for (auto _ : state) {
+    with_factor(k, [&](auto f) { plain_reduce<decltype(f)::value>(canvas, pixels.data()); });
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_ReducePlainByFactor)->Arg(4)->Arg(3)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_ReduceStraightforward(benchmark::State& state) {
   const straightforward::RowCanvas drawn = drawn_row_canvas();
   for (auto _ : state) {
@@ -59,6 +99,17 @@ void BM_WriteImage(benchmark::State& state) {
   std::fclose(null);
 }
 BENCHMARK(BM_WriteImage)->Unit(benchmark::kMicrosecond);
+
+// The fused reduction and text at every size.
+void BM_WriteImageAtFactor(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  const Canvas canvas = drawn_canvas();
+  std::vector<std::uint8_t> buffer(kWriteChunk);
+  std::FILE* null = std::fopen("/dev/null", "w");
+  for (auto _ : state) benchmark::DoNotOptimize(write_image(null, canvas, buffer, k));
+  std::fclose(null);
+}
+BENCHMARK(BM_WriteImageAtFactor)->Arg(4)->Arg(3)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteImageStraightforward(benchmark::State& state) {
   const straightforward::RowCanvas drawn = drawn_row_canvas();

@@ -33,5 +33,21 @@ BENCHMARK(BM_Run)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunStraightforward)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render)->Unit(benchmark::kMillisecond);
 
+// render(source, size) at every size, the 300-pixel one beside the others:
+// the drawing is the same, only the reduction and the image's size differ.
+void BM_RenderAtSize(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  std::uint64_t seed = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(render(seeded_source(seed++), size));
+}
+BENCHMARK(BM_RenderAtSize)->Arg(300)->Arg(400)->Arg(600)->Arg(1200)->Unit(benchmark::kMillisecond);
+
+// The PNG of a rendered tile, at every size.
+void BM_EncodePng(benchmark::State& state) {
+  const Image image = render(seeded_source(2026), static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(encode_png(image));
+}
+BENCHMARK(BM_EncodePng)->Arg(300)->Arg(400)->Arg(600)->Arg(1200)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace bloomtile

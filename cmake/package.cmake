@@ -36,19 +36,21 @@ set(CPACK_DEBIAN_LIBBLOOMTILE-DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_LIBBLOOMTILE-DEV_DESCRIPTION
     "seamless floral tile generator - static library and header
 bloomtile draws a decorative pattern of five-petalled flowers that tiles
-without seams, as a 300 x 300 pixel image.
+without seams, as an image of 300, 400, 600 or 1200 pixels a side, written
+as plain PPM or as PNG bytes that are the same on every machine.
 
 This package holds the static C++ library, the header
 <bloomtile/bloomtile.hpp>, a CMake package (find_package(bloomtile)) and a
 pkg-config file, for programs that draw the tile in memory or write it to a
-stream of their own.")
+stream of their own. The PNG encoder, stb_image_write from libstb-dev, is
+compiled into the library, privately: programs need no other package.")
 
 # The same commit gives the same package bytes, wherever and whenever it is
 # built: every time stamp in the archives is SOURCE_DATE_EPOCH, taken from
 # the last commit when the environment does not set it (as Debian's
 # reproducible builds do), and the package preset maps the source path out
 # of the objects with -ffile-prefix-map.
-configure_file(cmake/source_date_epoch.cmake.in ${PROJECT_BINARY_DIR}/source_date_epoch.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/source_date_epoch.cmake)
+configure_file(cmake/package_config.cmake.in ${PROJECT_BINARY_DIR}/package_config.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package_config.cmake)
 
 include(CPack)

@@ -1,40 +1,93 @@
 // bloomtile in the browser (and in Node): the library compiled to
-// WebAssembly, behind two functions.
+// WebAssembly, behind a few functions.
 //
-//   render(seed)        the tile of seeded_source(seed), for a seed from 0 to
-//                       2^64 - 1, as a BigInt or a safe integer
-//   renderDraws(draws)  the tile of 100 draws, each a number in [0, 1)
+//   render(seed, size = 300)         the tile of seeded_source(seed), for a
+//                                    seed from 0 to 2^64 - 1, as a BigInt or
+//                                    a safe integer, at one of SIZES
+//   renderDraws(draws, size = 300)   the tile of 100 draws, each a number in
+//                                    [0, 1)
+//   renderPng(seed, size = 300)      the library's PNG of the tile: the same
+//   renderDrawsPng(draws, size)      bytes on every machine
+//   parseSeed(text)                  a seed as written in a link: decimal
+//                                    digits, without leading zeros
 //
-// Each returns the 300 x 300 pixels as RGBA bytes, ready for ImageData:
-//   new ImageData(render(2026n), 300, 300)
-// A refused draw or seed throws an Error with the library's message.
+// render and renderDraws return the pixels as RGBA bytes, ready for
+// ImageData: new ImageData(render(2026n, 600), 600, 600). A refused draw,
+// seed or size throws an Error with the library's message.
+//
+// Where the .wasm lives: by default beside this file. Another place is
+// given in this module's own URL, resolved against it
+// (import('./bloomtile.mjs?wasm=/static/bloomtile-core.wasm')), or by
+// calling init({ wasmUrl }) or init({ wasmBinary }) before rendering.
+// Importing waits for the default load; if that fails, the functions throw
+// until init() succeeds.
 import createCore from './bloomtile-core.mjs';
 
-export const SIZE = 300;
+const isNode = typeof process !== 'undefined' && !!process.versions && !!process.versions.node;
 
-async function loadCore() {
-  // Built for the web, whose loader fetches the .wasm; Node cannot fetch a
-  // file path, so there the module is handed its bytes.
-  if (typeof process !== 'undefined' && process.versions && process.versions.node) {
+async function wasmBytes(url) {
+  if (url.protocol === 'file:' && isNode) {
     const { readFile } = await import('node:fs/promises');
-    const wasmBinary = await readFile(new URL('./bloomtile-core.wasm', import.meta.url));
-    return createCore({ wasmBinary });
+    return readFile(url);
   }
-  return createCore();
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`cannot load ${url}: HTTP ${response.status}`);
+  return new Uint8Array(await response.arrayBuffer());
 }
 
-const core = await loadCore();
-export const DRAW_COUNT = core._bt_draw_count();
-const imageBytes = core._bt_image_size();
-const output = core._malloc(imageBytes);
-const drawsIn = core._malloc(8 * DRAW_COUNT);
+let core = null;
+let loadError = null;
 
-function takeImage(status) {
-  if (status !== 0) throw new Error(core.UTF8ToString(core._bt_last_error()));
-  return new Uint8ClampedArray(core.HEAPU8.slice(output, output + imageBytes).buffer);
+async function load(wasmBinary) {
+  const loaded = await createCore({ wasmBinary });
+  core = loaded;
+  loadError = null;
+  return loaded;
 }
 
-const MAX_SEED = (1n << 64n) - 1n;
+function defaultWasmUrl() {
+  const here = new URL(import.meta.url);
+  const asked = here.searchParams.get('wasm');
+  return asked ? new URL(asked, here) : new URL('./bloomtile-core.wasm', here);
+}
+
+// Loads the module's WebAssembly from `wasmUrl` (a URL or a string, resolved
+// against this module's URL) or from the bytes `wasmBinary`, replacing what
+// was loaded before. Resolves once rendering works.
+export async function init({ wasmUrl, wasmBinary } = {}) {
+  if (wasmBinary === undefined) {
+    wasmBinary = await wasmBytes(wasmUrl === undefined ? defaultWasmUrl()
+                                                       : new URL(wasmUrl, import.meta.url));
+  }
+  await load(wasmBinary);
+}
+
+try {
+  await init();
+} catch (error) {
+  loadError = error;
+}
+
+function ready() {
+  if (core === null) {
+    const why = loadError instanceof Error ? `: ${loadError.message}` : '';
+    throw new Error(`bloomtile's WebAssembly is not loaded${why}; call init({ wasmUrl })`);
+  }
+  return core;
+}
+
+// The constants come from the library itself, read once from the module.
+// They are fixed in the library, so the fallbacks below only serve a page
+// that imports this module where its WebAssembly did not load.
+export const DRAW_COUNT = core ? core._bt_draw_count() : 100;
+export const SIZES = Object.freeze(core ? Array.from({ length: core._bt_size_count() },
+                                                     (_, i) => core._bt_size(i))
+                                        : [300, 400, 600, 1200]);
+export const DEFAULT_SIZE = core ? core._bt_default_size() : 300;
+export const GROUND = `#${(core ? core._bt_ground() : 0x7cc2a9).toString(16).padStart(6, '0')}`;
+export const MAX_SEED = 2n ** 64n - 1n;
+// The default size under its earlier name.
+export const SIZE = DEFAULT_SIZE;
 
 // The seed as a BigInt, or an Error saying why it is not one.
 export function toSeed(seed) {
@@ -47,22 +100,101 @@ export function toSeed(seed) {
   return seed;
 }
 
-export function render(seed) {
-  const s = toSeed(seed);
-  const low = Number(s & 0xffffffffn);
-  const high = Number(s >> 32n);
-  return takeImage(core._bt_render_seed(low, high, output));
+// A seed as text, as a link carries it: decimal digits only, no sign, no
+// leading zeros ("0" itself excepted), at most MAX_SEED. So each seed has
+// one text, and two links to one tile are the same link.
+export function parseSeed(text) {
+  if (typeof text !== 'string') throw new Error('a seed is written as text');
+  if (text === '') throw new Error('no seed: write one as decimal digits, such as 2026');
+  if (!/^[0-9]+$/.test(text)) {
+    throw new Error(`"${text}" is not a seed: a seed is decimal digits only, such as 2026`);
+  }
+  if (text.length > 1 && text[0] === '0') {
+    const plain = text.replace(/^0+(?=[0-9])/, '');
+    throw new Error(`"${text}" is not a seed: write it without leading zeros, as "${plain}"`);
+  }
+  const seed = BigInt(text);
+  if (seed > MAX_SEED) throw new Error(`"${text}" is not a seed: the largest is ${MAX_SEED}`);
+  return seed;
 }
 
-export function renderDraws(draws) {
-  if (!draws || draws.length !== DRAW_COUNT) {
-    throw new Error(`a tile takes ${DRAW_COUNT} draws, not ${draws ? draws.length : 0}`);
+function checkSize(size) {
+  if (!SIZES.includes(size)) throw new Error(`size ${size} is not one of ${SIZES.join(', ')}`);
+  return size;
+}
+
+// A render reads its arguments (a draws array may hold getters) before it
+// uses the module's one result buffer; a render started meanwhile, from
+// such a getter, would overwrite it, so it is refused instead.
+let busy = false;
+
+function exclusive(f) {
+  if (busy) throw new Error('a render is already running: bloomtile cannot be called from inside one of its own calls');
+  busy = true;
+  try {
+    return f(ready());
+  } finally {
+    busy = false;
   }
-  const heap = new Float64Array(core.HEAPU8.buffer, drawsIn, DRAW_COUNT);
+}
+
+function takeResult(c, pointer) {
+  if (pointer === 0) throw new Error(c.UTF8ToString(c._bt_last_error()));
+  return c.HEAPU8.slice(pointer, pointer + c._bt_result_size());
+}
+
+function seedHalves(seed) {
+  const s = toSeed(seed);
+  return [Number(s & 0xffffffffn), Number(s >> 32n)];
+}
+
+// The draws copied into the module's memory; non-numbers become NaN, which
+// the library refuses by its number.
+function withDraws(c, draws, f) {
+  const count = draws === null || draws === undefined ? 0 : draws.length;
+  if (count !== DRAW_COUNT) throw new Error(`a tile takes ${DRAW_COUNT} draws, not ${count}`);
+  const values = new Float64Array(DRAW_COUNT);
   for (let i = 0; i < DRAW_COUNT; i++) {
     const u = draws[i];
-    // Non-numbers become NaN, which the library refuses by its number.
-    heap[i] = typeof u === 'number' ? u : Number.NaN;
+    values[i] = typeof u === 'number' ? u : Number.NaN;
   }
-  return takeImage(core._bt_render_draws(drawsIn, DRAW_COUNT, output));
+  const at = c._malloc(8 * DRAW_COUNT);
+  try {
+    new Float64Array(c.HEAPU8.buffer, at, DRAW_COUNT).set(values);
+    return f(at);
+  } finally {
+    c._free(at);
+  }
+}
+
+const rgba = (bytes) => new Uint8ClampedArray(bytes.buffer);
+
+export function render(seed, size = DEFAULT_SIZE) {
+  return exclusive((c) => {
+    const [low, high] = seedHalves(seed);
+    checkSize(size);
+    return rgba(takeResult(c, c._bt_render_seed(low, high, size)));
+  });
+}
+
+export function renderDraws(draws, size = DEFAULT_SIZE) {
+  return exclusive((c) => {
+    checkSize(size);
+    return rgba(withDraws(c, draws, (at) => takeResult(c, c._bt_render_draws(at, DRAW_COUNT, size))));
+  });
+}
+
+export function renderPng(seed, size = DEFAULT_SIZE) {
+  return exclusive((c) => {
+    const [low, high] = seedHalves(seed);
+    checkSize(size);
+    return takeResult(c, c._bt_png_seed(low, high, size));
+  });
+}
+
+export function renderDrawsPng(draws, size = DEFAULT_SIZE) {
+  return exclusive((c) => {
+    checkSize(size);
+    return withDraws(c, draws, (at) => takeResult(c, c._bt_png_draws(at, DRAW_COUNT, size)));
+  });
 }

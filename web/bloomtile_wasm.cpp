@@ -1,71 +1,96 @@
 // The library's entry points for the browser build: plain C functions on
-// wasm memory, which bloomtile.mjs wraps as render(seed) and
-// renderDraws(draws). Each returns 0 and writes the 300 x 300 pixels as
-// RGBA (ready for ImageData) into `rgba`, or returns 1 with the refusal's
-// message kept for bt_last_error().
+// wasm memory, which bloomtile.mjs wraps. Each render returns a pointer to
+// its result (RGBA pixels ready for ImageData, or PNG bytes) and its length
+// through bt_result_size(), valid until the next call; or null, with the
+// refusal's message kept for bt_last_error().
 #include <bloomtile/bloomtile.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "core/palette.hpp"
 
 namespace {
 
-// One message for the last failure; the page's module runs on one thread.
+// The page's module runs on one thread: one result and one message.
+std::vector<std::uint8_t> result;
 std::string last_error;
 
-int to_rgba(const bloomtile::Image& image, std::uint8_t* rgba) {
+std::vector<std::uint8_t> to_rgba(const bloomtile::Image& image) {
   const std::size_t pixels = image.pixels.size() / 3;
+  std::vector<std::uint8_t> rgba(4 * pixels);
   for (std::size_t i = 0; i < pixels; ++i) {
     rgba[4 * i] = image.pixels[3 * i];
     rgba[4 * i + 1] = image.pixels[3 * i + 1];
     rgba[4 * i + 2] = image.pixels[3 * i + 2];
     rgba[4 * i + 3] = 255;
   }
-  return 0;
+  return rgba;
 }
 
-template <class Render>
-int guarded(Render render, std::uint8_t* rgba) {
+template <class Make>
+const std::uint8_t* guarded(Make make) {
   try {
-    return to_rgba(render(), rgba);
+    result = make();
+    return result.data();
   } catch (const std::exception& e) {
     last_error = e.what();
   } catch (...) {
     last_error = "unknown failure";
   }
-  return 1;
+  result.clear();
+  return nullptr;
+}
+
+// The seed in two 32-bit halves: JavaScript numbers hold 53 bits.
+bloomtile::RandomSource seed_source(std::uint32_t low, std::uint32_t high) {
+  return bloomtile::seeded_source(std::uint64_t{high} << 32 | low);
+}
+
+// `count` draws; past them, the source fails as an empty list would.
+bloomtile::RandomSource draws_source(const double* draws, int count) {
+  return [draws, count, next = 0]() mutable -> double {
+    if (next >= count)
+      throw std::invalid_argument("only " + std::to_string(count) +
+                                  " draws given; a tile takes 100");
+    return draws[next++];
+  };
 }
 
 }  // namespace
 
 extern "C" {
 
-int bt_image_size() { return 300 * 300 * 4; }
 int bt_draw_count() { return bloomtile::kDrawCount; }
-
-// The seed in two 32-bit halves: JavaScript numbers hold 53 bits.
-int bt_render_seed(std::uint32_t low, std::uint32_t high, std::uint8_t* rgba) {
-  const std::uint64_t seed = std::uint64_t{high} << 32 | low;
-  return guarded([seed] { return bloomtile::render(bloomtile::seeded_source(seed)); }, rgba);
+int bt_size_count() { return static_cast<int>(std::size(bloomtile::kSizes)); }
+int bt_size(int i) { return bloomtile::kSizes[i]; }
+int bt_default_size() { return bloomtile::kDefaultSize; }
+// The ground colour as 0xrrggbb.
+int bt_ground() {
+  const bloomtile::Color c = bloomtile::kBackgroundColor;
+  return c.red << 16 | c.green << 8 | c.blue;
 }
 
-// `count` draws; past them, the source fails as an empty list would.
-int bt_render_draws(const double* draws, int count, std::uint8_t* rgba) {
+const std::uint8_t* bt_render_seed(std::uint32_t low, std::uint32_t high, int size) {
+  return guarded([=] { return to_rgba(bloomtile::render(seed_source(low, high), size)); });
+}
+const std::uint8_t* bt_render_draws(const double* draws, int count, int size) {
+  return guarded([=] { return to_rgba(bloomtile::render(draws_source(draws, count), size)); });
+}
+const std::uint8_t* bt_png_seed(std::uint32_t low, std::uint32_t high, int size) {
   return guarded(
-      [draws, count] {
-        int next = 0;
-        return bloomtile::render([&]() -> double {
-          if (next >= count)
-            throw std::invalid_argument("only " + std::to_string(count) +
-                                        " draws given; a tile takes 100");
-          return draws[next++];
-        });
-      },
-      rgba);
+      [=] { return bloomtile::encode_png(bloomtile::render(seed_source(low, high), size)); });
+}
+const std::uint8_t* bt_png_draws(const double* draws, int count, int size) {
+  return guarded(
+      [=] { return bloomtile::encode_png(bloomtile::render(draws_source(draws, count), size)); });
 }
 
+int bt_result_size() { return static_cast<int>(result.size()); }
 const char* bt_last_error() { return last_error.c_str(); }
 
 }  // extern "C"

@@ -1,38 +1,108 @@
-// The page: draws the tile of the seed in the address's fragment
-// (#seed=<decimal 0 to 2^64 - 1>), tiles the window with it, and offers a
-// new tile, the PNG and a CSS rule.
-import { render, SIZE } from './bloomtile.mjs';
+// The page: draws the tile of the seed and size in the address's fragment
+// (#seed=2026&size=600; without a size, the module's default), tiles the
+// window with it, and offers a new tile, the sizes, the PNG and a CSS rule.
+// What a tile is — its sizes, its ground colour, what a seed is — the module
+// says; the page only asks.
+import { render, renderPng, parseSeed, SIZES, DEFAULT_SIZE, GROUND } from './bloomtile.mjs';
 
-const GROUND = '#7cc2a9';
 const canvas = document.getElementById('tile');
 const context = canvas.getContext('2d');
 const statusLine = document.getElementById('status');
 const errorLine = document.getElementById('error');
+const sizeChoice = document.getElementById('sizes');
 const buttons = ['download', 'copy-css'].map((id) => document.getElementById(id));
 
-let current = null; // { seed, dataUrl }
+// The longest piece of a bad address that a message quotes, in characters.
+const QUOTED_LENGTH = 48;
 
-// The fragment as a person typed it; as it stands where it is not valid
-// percent-encoding.
-function readable(hash) {
-  try {
-    return decodeURIComponent(hash);
-  } catch {
-    return hash;
-  }
+// { seed, size, pngs }: the tile shown, and its PNGs by size, each made once.
+let current = null;
+
+document.documentElement.style.setProperty('--ground', GROUND);
+
+const sizeInputs = SIZES.map((size) => {
+  const label = document.createElement('label');
+  const input = document.createElement('input');
+  input.type = 'radio';
+  input.name = 'size';
+  input.value = String(size);
+  const text = document.createElement('span');
+  text.textContent = String(size);
+  label.append(input, text);
+  sizeChoice.append(label);
+  return input;
+});
+
+function fragmentOf(seed, size) {
+  return size === DEFAULT_SIZE ? `#seed=${seed}` : `#seed=${seed}&size=${size}`;
 }
 
-// The seed in `hash`, a BigInt; null for no fragment at all; an Error for
-// one that is not a decimal integer from 0 to 2^64 - 1.
-function seedFromHash(hash) {
-  if (hash === '' || hash === '#') return null;
-  const match = /^#seed=([0-9]{1,20})$/.exec(hash);
-  if (match) {
-    const seed = BigInt(match[1]);
-    if (seed < 1n << 64n) return seed;
+// Leading zeros are a way of writing the number, not another number: #seed=007
+// is the tile of #seed=7, and the address is then written the one way.
+function withoutLeadingZeros(text) {
+  return text.replace(/^0+(?=[0-9])/, '');
+}
+
+// `text` as a message quotes it: at most QUOTED_LENGTH characters, the end
+// of a longer one cut and marked, never inside a character.
+function shortened(text) {
+  const characters = Array.from(text);
+  if (characters.length <= QUOTED_LENGTH) return text;
+  return `${characters.slice(0, QUOTED_LENGTH - 1).join('')}…`;
+}
+
+function quoted(text) {
+  return `“${shortened(text)}”`;
+}
+
+// What `hash` asks for: { seed, size }, where a seed of null asks for a new
+// tile; or { seed, size: null, error } with the seed where only the size is
+// wrong; or { seed: null, error }. The fragment is percent-decoded first:
+// #seed=%32%30%32%36 is #seed=2026 as a browser may pass on a typed link.
+function readFragment(hash) {
+  const raw = hash.replace(/^#/, '');
+  if (raw === '') return { seed: null, size: DEFAULT_SIZE };
+  let text;
+  try {
+    text = decodeURIComponent(raw);
+  } catch {
+    return { seed: null, error: notATile(raw, 'Its percent-encoding (%…) does not spell out a character.') };
   }
-  return new Error(`The address ends in “${readable(hash).slice(0, 60)}”, which is not a seed. ` +
-                   'A seed is #seed= and a whole number from 0 to 18446744073709551615.');
+  const fields = new Map();
+  for (const field of text.split('&')) {
+    const at = field.indexOf('=');
+    const [name, value] = at < 0 ? [field, ''] : [field.slice(0, at), field.slice(at + 1)];
+    if (fields.has(name)) return { seed: null, error: notATile(text, `It holds ${quoted(name)} twice.`) };
+    if (name !== 'seed' && name !== 'size') {
+      return { seed: null, error: notATile(text, `${quoted(name)} has no place in it: a tile's address ` +
+                                                 'holds a seed and perhaps a size, as in #seed=2026&size=600.') };
+    }
+    fields.set(name, value);
+  }
+  let seed = null;
+  if (fields.has('seed')) {
+    const value = withoutLeadingZeros(fields.get('seed'));
+    try {
+      seed = parseSeed(value);
+    } catch (error) {
+      // The module's reason may quote the whole value: quoted here as the
+      // address is, cut where it is long.
+      const why = value === '' ? error.message : error.message.split(value).join(shortened(value));
+      return { seed: null, error: notATile(text, `${why[0].toUpperCase()}${why.slice(1)}.`) };
+    }
+  }
+  if (!fields.has('size')) return { seed, size: DEFAULT_SIZE };
+  const value = withoutLeadingZeros(fields.get('size'));
+  const size = SIZES.find((s) => String(s) === value);
+  if (size === undefined) {
+    return { seed, size: null, error: notATile(text, `${quoted(value)} is not a size: a tile is ` +
+                                                     `${SIZES.slice(0, -1).join(', ')} or ${SIZES.at(-1)} pixels wide.`) };
+  }
+  return { seed, size };
+}
+
+function notATile(text, why) {
+  return new Error(`The address ${quoted(`#${text}`)} is not a tile. ${why}`);
 }
 
 function freshSeed() {
@@ -41,78 +111,163 @@ function freshSeed() {
   return words[0];
 }
 
-function showError(error) {
+function chosenSize() {
+  const input = sizeInputs.find((i) => i.checked);
+  return input ? Number(input.value) : DEFAULT_SIZE;
+}
+
+function showSize(size, enabled) {
+  for (const input of sizeInputs) {
+    input.checked = Number(input.value) === size;
+    input.disabled = !enabled;
+  }
+}
+
+// The library's PNG of the current seed at `size`, made once per tile.
+function png(size) {
+  if (!current.pngs.has(size)) current.pngs.set(size, renderPng(current.seed, size));
+  return current.pngs.get(size);
+}
+
+function dataUrl(bytes) {
+  let text = '';
+  for (let at = 0; at < bytes.length; at += 0x8000) {
+    text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+  }
+  return `data:image/png;base64,${btoa(text)}`;
+}
+
+// The window shows the tile at its own size in CSS pixels, from the smallest
+// image that has a pixel for every pixel of the screen there (devicePixelRatio
+// of them per CSS pixel), or the largest there is.
+function showBackground() {
+  const wanted = current.size * devicePixelRatio;
+  const size = SIZES.find((s) => s >= wanted) ?? SIZES.at(-1);
+  const style = document.documentElement.style;
+  style.backgroundImage = `url("${dataUrl(png(size))}")`;
+  style.backgroundSize = `${current.size}px`;
+  canvas.classList.toggle('enlarged', current.size < canvas.clientWidth * devicePixelRatio);
+  document.body.dataset.backgroundSize = String(size);
+}
+
+// A window moved to another screen, or zoomed, has another density.
+function watchDensity() {
+  matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener('change', () => {
+    if (current) showBackground();
+    watchDensity();
+  }, { once: true });
+}
+
+function showError(error, seed) {
   current = null;
   errorLine.textContent = error.message;
   errorLine.hidden = false;
   statusLine.textContent = '';
-  context.clearRect(0, 0, SIZE, SIZE);
+  context.clearRect(0, 0, canvas.width, canvas.height);
+  canvas.setAttribute('aria-label', 'No tile');
   for (const button of buttons) button.disabled = true;
-  document.documentElement.style.backgroundImage = '';
+  // With a good seed and a bad size, choosing a size mends the address.
+  showSize(null, seed !== null);
+  sizeChoice.dataset.seed = seed === null ? '' : String(seed);
+  const style = document.documentElement.style;
+  style.backgroundImage = '';
+  style.backgroundSize = '';
+  delete document.body.dataset.seed;
+  delete document.body.dataset.size;
 }
 
-function draw(seed) {
+function draw(seed, size) {
   const started = performance.now();
-  const pixels = render(seed);
+  const pixels = render(seed, size);
   const milliseconds = performance.now() - started;
-  context.putImageData(new ImageData(pixels, SIZE, SIZE), 0, 0);
-  const dataUrl = canvas.toDataURL('image/png');
-  current = { seed, dataUrl };
-  document.documentElement.style.backgroundImage = `url("${dataUrl}")`;
+  canvas.width = size;
+  canvas.height = size;
+  context.putImageData(new ImageData(pixels, size, size), 0, 0);
+  canvas.setAttribute('aria-label', `The tile of seed ${seed}, ${size} by ${size} pixels`);
+  current = { seed, size, pngs: new Map() };
+  showBackground();
   errorLine.hidden = true;
   for (const button of buttons) button.disabled = false;
-  statusLine.textContent = `Seed ${seed}, drawn in ${milliseconds.toFixed(1)} ms.`;
+  showSize(size, true);
+  sizeChoice.dataset.seed = String(seed);
+  statusLine.textContent = `Seed ${seed}, ${size} × ${size} pixels, drawn in ${milliseconds.toFixed(1)} ms.`;
   document.body.dataset.renderMs = String(milliseconds);
+  document.body.dataset.size = String(size);
   document.body.dataset.seed = String(seed);
 }
 
 function showFragment() {
-  const seed = seedFromHash(location.hash);
-  if (seed === null) {
-    // No seed yet: choose one, and keep it in the address.
-    history.replaceState(null, '', `#seed=${freshSeed()}`);
-    showFragment();
+  const wanted = readFragment(location.hash);
+  if (wanted.error) {
+    showError(wanted.error, wanted.seed);
     return;
   }
-  if (seed instanceof Error) {
-    showError(seed);
-    return;
-  }
+  // One tile, one address: a new seed, zeros dropped, the decoded form.
+  const seed = wanted.seed ?? freshSeed();
+  const address = fragmentOf(seed, wanted.size);
+  if (location.hash !== address) history.replaceState(null, '', address);
   try {
-    draw(seed);
+    draw(seed, wanted.size);
   } catch (error) {
-    showError(error);
+    showError(error, null);
   }
 }
 
+// The rule repeats the tile at its size in CSS pixels, with the image of
+// twice the pixels for screens of twice the density where there is one;
+// a browser without image-set() keeps the first image.
 function cssRule() {
-  return `background: ${GROUND} url("${current.dataUrl}") repeat;`;
+  const twice = SIZES.includes(2 * current.size) ? 2 * current.size : null;
+  const lines = [`  background: ${GROUND} url("${dataUrl(png(current.size))}") repeat;`];
+  if (twice) {
+    lines.push(`  background-image: image-set(url("${dataUrl(png(current.size))}") 1x, ` +
+               `url("${dataUrl(png(twice))}") 2x);`);
+  }
+  lines.push(`  background-size: ${current.size}px ${current.size}px;`);
+  return { text: `body {\n${lines.join('\n')}\n}\n`, twice };
+}
+
+function kilobytes(text) {
+  return `${Math.ceil(new Blob([text]).size / 1024)} kB`;
 }
 
 document.getElementById('new-tile').addEventListener('click', () => {
-  location.hash = `seed=${freshSeed()}`;
+  location.hash = fragmentOf(freshSeed(), chosenSize());
+});
+
+sizeChoice.addEventListener('change', () => {
+  const seed = sizeChoice.dataset.seed;
+  if (seed) location.hash = fragmentOf(seed, chosenSize());
 });
 
 document.getElementById('download').addEventListener('click', () => {
   if (!current) return;
+  const url = URL.createObjectURL(new Blob([png(current.size)], { type: 'image/png' }));
   const link = document.createElement('a');
-  link.href = current.dataUrl;
-  link.download = `bloomtile-${current.seed}.png`;
+  link.href = url;
+  link.download = `bloomtile-${current.seed}-${current.size}.png`;
   document.body.append(link);
   link.click();
   link.remove();
+  // The download has its own copy once it starts.
+  setTimeout(() => URL.revokeObjectURL(url), 30_000);
 });
 
 document.getElementById('copy-css').addEventListener('click', async () => {
   if (!current) return;
+  const { size } = current;
+  const rule = cssRule();
   try {
-    await navigator.clipboard.writeText(cssRule());
-    statusLine.textContent = 'The CSS rule is on the clipboard.';
+    await navigator.clipboard.writeText(rule.text);
+    statusLine.textContent = `Copied a CSS rule for body (${kilobytes(rule.text)}): the ground colour and ` +
+      `the ${size}-pixel tile repeated every ${size} px` +
+      (rule.twice ? `, with the ${rule.twice}-pixel tile for 2× screens.` : '.');
   } catch (error) {
     statusLine.textContent = `Could not copy: ${error.message}`;
   }
 });
 
 window.addEventListener('hashchange', showFragment);
+watchDensity();
 showFragment();
 document.body.dataset.ready = 'true';

@@ -1,6 +1,8 @@
 #pragma once
 
-// bloomtile: a seamless floral tile, 300 x 300 pixels.
+// bloomtile: a seamless floral tile, 300 x 300 pixels, or 400, 600 or 1200
+// pixels a side: every size is drawn on the same 1200 x 1200 canvas and
+// reduced from it, so each tiles without a seam and is the same picture.
 //
 // The pattern is a pure function of 100 uniform draws: 36 shake the lattice
 // of the large flowers, 32 place the small ones, and 32 turn the flowers.
@@ -8,19 +10,26 @@
 // platform and compiler.
 //
 // The library's manners:
-// - Threads: render(), run() and write_ppm() keep no state between calls
+// - Threads: render(), run(), write_ppm(), encode_png() and write_png()
+//   keep no state between calls
 //   and may be called from many threads at once, each call with its own
 //   stream and its own source.
 // - The source: called only during the render() or run() it is given to,
 //   from the calling thread, and never kept afterwards.
 // - Nothing is printed, and the process is never ended: every failure is
 //   returned or thrown to the caller, as each function says.
-// - Signals: no signal disposition is changed. While run() and write_ppm()
-//   write, the calling thread blocks SIGPIPE and SIGXFSZ, so that a closed
-//   pipe or a file-size limit comes back as EPIPE or EFBIG instead of ending
-//   the process; the ones its own writes raised are then consumed, one that
-//   was already pending is left pending, and the thread's signal mask is
-//   restored.
+// - Signals: no signal disposition is changed. On Linux, while run() and
+//   write_ppm() write, the calling thread blocks SIGPIPE and SIGXFSZ, so
+//   that a closed pipe or a file-size limit comes back as EPIPE or EFBIG
+//   instead of ending the process. Then the signal that the call's own
+//   failed write raised is consumed, unless the same signal was already
+//   pending when the call began (it stays pending: one signal stands for
+//   both); any other, such as a SIGPIPE that another process sends during
+//   the call, stays pending and reaches the caller's handler once the
+//   thread's signal mask is restored, as the call returns. On other systems
+//   (and in the browser build) no signal is blocked: a caller that writes to
+//   a pipe, a socket or under a file-size limit ignores or blocks SIGPIPE
+//   and SIGXFSZ itself, or a closed reader ends the process.
 
 #include <bloomtile/version.hpp>
 #include <cstdint>
@@ -33,6 +42,13 @@ namespace bloomtile {
 
 // The number of draws one image takes from its source.
 inline constexpr int kDrawCount = 100;
+
+// The sizes an image can have, in pixels a side: the 1200 x 1200 canvas
+// reduced by 4, 3, 2 and 1 samples per pixel along each axis. Pixel (i, x)
+// of size 1200 / k is the mean, truncated component by component, of the
+// k x k samples of rows ki..ki+k-1 and columns kx..kx+k-1.
+inline constexpr int kSizes[] = {300, 400, 600, 1200};
+inline constexpr int kDefaultSize = 300;
 
 // Each call returns one draw: a finite double in [0, 1). A run calls it
 // exactly kDrawCount times, before anything is written.
@@ -63,10 +79,22 @@ struct Image {
 
 // The exit statuses of the bloomtile program, for programs that follow it:
 // 0 once the whole image is written, 1 for running out of memory or another
-// failure, 2 when the image could not be written.
+// failure, 2 when the image could not be written (whatever the write's
+// reason, ENOMEM included).
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitWriteFailed = 2;
+
+// bloomtile's own reasons for a failed run(), in run_category(). Every other
+// error the library returns is a failed write's errno value, in
+// std::generic_category(). RunError::kNoCanvas compares equal to the
+// condition std::errc::not_enough_memory, as a write that failed with
+// ENOMEM does too: compare with RunError::kNoCanvas to tell them apart.
+enum class RunError {
+  kNoCanvas = 1,  // no memory for the canvas: nothing was drawn or written
+};
+const std::error_category& run_category() noexcept;
+std::error_code make_error_code(RunError error) noexcept;
 
 // Draws the pattern from the draws of `next_uniform`.
 //
@@ -77,21 +105,30 @@ inline constexpr int kExitWriteFailed = 2;
 // std::bad_alloc.
 Image render(const RandomSource& next_uniform);
 
+// The same picture at `size` pixels a side, one of kSizes; render(source,
+// 300) is render(source). Throws std::invalid_argument for another size,
+// before any draw is taken: "size 500 is not one of 300, 400, 600, 1200".
+// Otherwise as render(source).
+Image render(const RandomSource& next_uniform, int size);
+
 // How run() and write_ppm() write to `out`, and what they promise:
+// - A stream whose error flag is already set (ferror) is refused with EIO,
+//   and nothing is written: bytes may have been lost through it before.
 // - A stream with a file descriptor (a file, a pipe, a terminal, stdout):
 //   whatever the caller left in the stream's buffer is flushed first, so it
 //   comes before the image; then the image goes to the descriptor directly.
-//   A write that a signal interrupts is resumed where it stopped, and a
-//   short write is continued, so every byte arrives once. If flushing the
-//   caller's own bytes fails, even by a signal, that is the error returned
-//   and nothing of the image is written.
+//   A write that a signal interrupts is resumed where it stopped, a short
+//   write is continued, and a descriptor in non-blocking mode (O_NONBLOCK)
+//   is waited for with poll(2) while it is full, so every byte arrives
+//   once. If flushing the caller's own bytes fails, even by a signal, that
+//   is the error returned and nothing of the image is written.
 // - Any other stream (fopencookie, fmemopen, open_memstream): the image
 //   goes through stdio. Such a write cannot be resumed exactly once it has
 //   failed, so any failure of it, an interrupted one included, is returned
-//   as the error; so is a stream whose error flag was already set. (A
-//   cookie write function that returns -1, which fopencookie(3) forbids,
-//   throws glibc's own count off: it then reads past the data it was given
-//   for as long as the cookie takes bytes, before any caller can notice.)
+//   as the error. (A cookie write function that returns -1, which
+//   fopencookie(3) forbids, throws glibc's own count off: it then reads past
+//   the data it was given for as long as the cookie takes bytes, before any
+//   caller can notice.)
 //   An fmemopen buffer must be at least one byte longer than the text:
 //   glibc keeps the buffer's last byte for a terminating NUL, and in a
 //   buffer exactly the text's size that NUL replaces the final newline
@@ -112,12 +149,34 @@ Image render(const RandomSource& next_uniform);
 // std::bad_alloc (for its 64 KiB of text buffer).
 [[nodiscard]] std::error_code write_ppm(std::FILE* out, const Image& image);
 
+// The image as a PNG file: 8-bit RGB, no interlacing, only the IHDR, IDAT
+// and IEND chunks (no time stamp, no text), compressed with fixed settings,
+// so that the same Image gives the same bytes on every platform this
+// library builds for. The bytes are tied to the version of the encoder
+// built in (stb_image_write, as Debian ships it): a newer one may compress
+// differently and give other bytes of the same pixels.
+//
+// Refuses what write_ppm() refuses, and an image whose 3 x width + 1 times
+// height is 2^30 bytes or more, with std::invalid_argument. Throws
+// std::bad_alloc when memory runs out, having freed what it had taken.
+std::vector<std::uint8_t> encode_png(const Image& image);
+
+// encode_png(), then its bytes written to `out` as write_ppm() writes its
+// text, with the same promises and the same errors: a null `out` and every
+// image encode_png() refuses are refused before anything is written.
+[[nodiscard]] std::error_code write_png(std::FILE* out, const Image& image);
+
 // render(), then the image written to `out` as write_ppm() writes it.
 //
 // Refuses a null `out` with std::invalid_argument, and every draw that
-// render() refuses, before anything is written. Returns
-// std::errc::not_enough_memory, without drawing, when the canvas cannot
-// be had; may throw std::bad_alloc when memory runs out while drawing.
+// render() refuses, before anything is written. Returns RunError::kNoCanvas,
+// without drawing, when the canvas cannot be had; may throw std::bad_alloc
+// when memory runs out while drawing. Any other error is the write's.
 [[nodiscard]] std::error_code run(std::FILE* out, const RandomSource& next_uniform);
 
 }  // namespace bloomtile
+
+namespace std {
+template <>
+struct is_error_code_enum<bloomtile::RunError> : true_type {};
+}  // namespace std

@@ -19,8 +19,10 @@ int main() {
     const std::error_code error =
         bloomtile::run(stdout, bloomtile::seeded_source(bloomtile::program_seed()));
     if (!error) return bloomtile::kExitSuccess;
-    // strerror rather than error.message(): no allocation on this path.
-    if (error == std::errc::not_enough_memory) {
+    // No canvas is running out of memory; every other error is the write's,
+    // ENOMEM included. strerror rather than error.message(): no allocation
+    // on this path.
+    if (error == bloomtile::RunError::kNoCanvas) {
       std::fputs("bloomtile: out of memory\n", stderr);
       return bloomtile::kExitFailure;
     }

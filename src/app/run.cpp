@@ -5,6 +5,7 @@
 #include <new>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "core/canvas.hpp"
@@ -17,7 +18,23 @@
 namespace bloomtile {
 namespace {
 
-// The step render() and run() share: the whole pattern on `canvas`.
+class RunCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "bloomtile"; }
+  std::string message(int value) const override {
+    return static_cast<RunError>(value) == RunError::kNoCanvas ? "no memory for the canvas"
+                                                               : "unknown bloomtile error";
+  }
+  std::error_condition default_error_condition(int value) const noexcept override {
+    if (static_cast<RunError>(value) == RunError::kNoCanvas) return std::errc::not_enough_memory;
+    return {value, *this};
+  }
+};
+
+// Every output starts from the pattern's outlines, handed over in the order
+// they are drawn, each list with its colour (FillOutlines). The canvas is
+// the one consumer of them today; render() and run() reduce it to the
+// size asked for. The step they share: the whole pattern on `canvas`.
 void draw_into(Canvas& canvas, const RandomSource& checked, FillPath path) {
   draw_pattern([&canvas, path](std::span<const Outline> outlines,
                                Color color) { fill_outlines(canvas, outlines, color, path); },
@@ -26,8 +43,21 @@ void draw_into(Canvas& canvas, const RandomSource& checked, FillPath path) {
 
 }  // namespace
 
+const std::error_category& run_category() noexcept {
+  static const RunCategory category;
+  return category;
+}
+
+std::error_code make_error_code(RunError error) noexcept {
+  return {static_cast<int>(error), run_category()};
+}
+
 Image render(const RandomSource& next_uniform) {
   return render_with(next_uniform, FillPath::kCertified);
+}
+
+Image render(const RandomSource& next_uniform, int size) {
+  return render_with(next_uniform, FillPath::kCertified, size);
 }
 
 std::error_code run(std::FILE* out, const RandomSource& next_uniform) {
@@ -43,7 +73,35 @@ Image render_with(const RandomSource& next_uniform, FillPath path) {
   return image;
 }
 
+Image render_with(const RandomSource& next_uniform, FillPath path, int size) {
+  const int factor = factor_for_size(size);
+  if (factor == 0) throw std::invalid_argument(size_refusal(size));
+  if (factor == kSupersample) return render_with(next_uniform, path);
+  const RandomSource checked = checked_source(next_uniform);
+  Canvas canvas;
+  draw_into(canvas, checked, path);
+  Image image{size, size, std::vector<std::uint8_t>(reduced_bytes(factor))};
+  reduce_canvas(canvas, factor, image.pixels);
+  return image;
+}
+
+std::string size_refusal(int size) {
+  std::string text = "size " + std::to_string(size) + " is not one of ";
+  for (const int s : kSizes) {
+    if (s != kSizes[0]) text += ", ";
+    text += std::to_string(s);
+  }
+  return text;
+}
+
 std::error_code run_with(std::FILE* out, const RandomSource& next_uniform, FillPath path) {
+  return run_with(out, next_uniform, path, kOutputSize);
+}
+
+std::error_code run_with(std::FILE* out, const RandomSource& next_uniform, FillPath path,
+                         int size) {
+  const int factor = factor_for_size(size);
+  if (factor == 0) throw std::invalid_argument(size_refusal(size));
   if (out == nullptr) throw std::invalid_argument("no output stream: the FILE* is null");
   const RandomSource checked = checked_source(next_uniform);
   // The text goes out through room after the canvas, in its large page: no
@@ -51,9 +109,9 @@ std::error_code run_with(std::FILE* out, const RandomSource& next_uniform, FillP
   // thrown: under a tight memory limit there may be no memory left for an
   // exception object either.
   Canvas canvas(kWriteChunk, std::nothrow);
-  if (!canvas.has_memory()) return std::make_error_code(std::errc::not_enough_memory);
+  if (!canvas.has_memory()) return RunError::kNoCanvas;
   draw_into(canvas, checked, path);
-  return write_image(out, canvas, canvas.extra());
+  return write_image(out, canvas, canvas.extra(), factor);
 }
 
 }  // namespace bloomtile

@@ -45,32 +45,32 @@ PixelLine format_line(std::uint32_t word) {
   return line;
 }
 
-// The reduced canvas as text, a chunk at a time. A pixel of one palette
-// colour, the commonest by far, copies that colour's line, made once.
-class TextSink {
+// Pixel lines into a buffer, passed on to the stream a chunk at a time.
+// Every way of writing a line stores 16 bytes, so each check for room
+// leaves `room` bytes: a whole row of the fused writer, or one line.
+class LineEmitter {
  public:
-  TextSink(const Canvas& canvas, StreamSink& sink, char* begin)
-      : sink_(sink), begin_(begin), limit_(begin + kWriteChunk - kRowRoom), p_(begin) {
-    for (int i = 0; i < Canvas::kMaxColors; ++i) {
-      lines_[static_cast<std::size_t>(i)] =
-          format_line(pixel_word(canvas.palette_color(static_cast<std::uint8_t>(i))));
-    }
-  }
+  LineEmitter(StreamSink& sink, std::span<char> buffer, std::size_t room)
+      : sink_(sink), begin_(buffer.data()), limit_(begin_ + (buffer.size() - room)), p_(begin_) {}
 
-  void header(const std::string& text) {
+  void text(const std::string& text) {
     std::memcpy(p_, text.data(), text.size());
     p_ += text.size();
   }
-  void same_four(std::uint8_t index) {
-    const Text16 text = lines_[index].text;
-    const std::size_t size = lines_[index].size;
+  void line(const PixelLine& line) {
+    std::memcpy(p_, &line.text, sizeof line.text);
+    p_ += line.size;
+  }
+  void four_lines(const PixelLine& line) {
+    const Text16 text = line.text;
+    const std::size_t size = line.size;
     char* p = p_;
     for (int k = 0; k < 4; ++k, p += size) std::memcpy(p, &text, sizeof text);
     p_ = p;
   }
-  void same(std::uint8_t index) { put(lines_[index]); }
-  void mixed(std::uint32_t word) { p_ = put_line(p_, word); }
-  void row_done() {
+  void line_of(std::uint32_t word) { p_ = put_line(p_, word); }
+  // Passes the text on once fewer than `room` bytes are left.
+  void make_room() {
     if (p_ > limit_) flush();
   }
   void flush() {
@@ -79,18 +79,36 @@ class TextSink {
   }
 
  private:
-  // Room for a whole row of pixel lines, each stored as 16 bytes.
-  static constexpr std::size_t kRowRoom = kOutputSize * std::size_t{12} + 16;
-
-  void put(const PixelLine& line) {
-    std::memcpy(p_, &line.text, sizeof line.text);
-    p_ += line.size;
-  }
-
   StreamSink& sink_;
   char* const begin_;
   char* const limit_;
   char* p_;
+};
+
+// Room for a whole row of `size` pixel lines, each stored as 16 bytes.
+constexpr std::size_t row_room(int size) { return static_cast<std::size_t>(size) * 12 + 16; }
+
+// The reduced canvas as text. A pixel of one palette colour, the commonest
+// by far, copies that colour's line, made once.
+class TextSink {
+ public:
+  TextSink(const Canvas& canvas, LineEmitter emit) : emit_(emit) {
+    for (int i = 0; i < Canvas::kMaxColors; ++i) {
+      lines_[static_cast<std::size_t>(i)] =
+          format_line(pixel_word(canvas.palette_color(static_cast<std::uint8_t>(i))));
+    }
+  }
+
+  void same_four(std::uint8_t index) { emit_.four_lines(lines_[index]); }
+  void same(std::uint8_t index) { emit_.line(lines_[index]); }
+  void mixed(std::uint32_t word) { emit_.line_of(word); }
+  void row_done() { emit_.make_room(); }
+  LineEmitter& emitter() { return emit_; }
+
+ private:
+  // Its own, not shared: the compiler then keeps the write position in a
+  // register through a whole row.
+  LineEmitter emit_;
   std::array<PixelLine, Canvas::kMaxColors> lines_;
 };
 
@@ -98,35 +116,39 @@ std::string ppm_header(int width, int height) {
   return "P3\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
 }
 
+// One function for each factor, so that each is compiled as if alone.
+template <int Factor>
+std::error_code write_reduced(std::FILE* out, const Canvas& canvas,
+                              std::span<std::uint8_t> buffer) {
+  constexpr int kSize = reduced_size(Factor);
+  static_assert(row_room(kSize) + 64 < kWriteChunk);
+  StreamSink sink(out);
+  TextSink text(canvas, LineEmitter(sink, {reinterpret_cast<char*>(buffer.data()), buffer.size()},
+                                    row_room(kSize)));
+  text.emitter().text(ppm_header(kSize, kSize));
+  reduce_blocks_by<Factor>(canvas, text);
+  text.emitter().flush();
+  return sink.finish();
+}
+
 }  // namespace
 
-std::error_code write_image(std::FILE* out, const Canvas& canvas, std::span<std::uint8_t> buffer) {
+std::error_code write_image(std::FILE* out, const Canvas& canvas, std::span<std::uint8_t> buffer,
+                            int factor) {
   if (buffer.size() < kWriteChunk) throw std::invalid_argument("write_image: buffer too small");
-  StreamSink sink(out);
-  TextSink text(canvas, sink, reinterpret_cast<char*>(buffer.data()));
-  text.header(ppm_header(kOutputSize, kOutputSize));
-  reduce_blocks(canvas, text);
-  text.flush();
-  return sink.finish();
+  if (!is_reduction_factor(factor)) throw std::invalid_argument("write_image: no such factor");
+  return with_factor(
+      factor, [&](auto k) { return write_reduced<decltype(k)::value>(out, canvas, buffer); });
 }
 
 std::error_code write_ppm(std::FILE* out, const Image& image) {
   if (out == nullptr) throw std::invalid_argument("no output stream: the FILE* is null");
-  // In 64 bits, where no product of two ints and 3 overflows.
-  const std::uint64_t row_bytes = std::uint64_t{3} * static_cast<std::uint64_t>(image.width);
-  if (image.width < 1 || image.height < 1 ||
-      row_bytes * static_cast<std::uint64_t>(image.height) != image.pixels.size()) {
-    throw std::invalid_argument("not an image: " + std::to_string(image.pixels.size()) +
-                                " bytes of pixels for " + std::to_string(image.width) + " x " +
-                                std::to_string(image.height));
-  }
+  check_image(image);
   const std::string header = ppm_header(image.width, image.height);
   std::vector<char> buffer(std::max(kWriteChunk, header.size() + 16));
-  char* const begin = buffer.data();
-  char* const limit = begin + buffer.size() - 16;
   StreamSink sink(out);
-  std::memcpy(begin, header.data(), header.size());
-  char* p = begin + header.size();
+  LineEmitter emit(sink, buffer, 16);
+  emit.text(header);
   // Neighbouring pixels mostly share a colour, and then their line.
   std::uint32_t last_word = ~std::uint32_t{0};
   PixelLine line{};
@@ -137,15 +159,22 @@ std::error_code write_ppm(std::FILE* out, const Image& image) {
       line = format_line(word);
       last_word = word;
     }
-    std::memcpy(p, &line.text, sizeof line.text);
-    p += line.size;
-    if (p > limit) {
-      sink.write(begin, static_cast<std::size_t>(p - begin));
-      p = begin;
-    }
+    emit.line(line);
+    emit.make_room();
   }
-  sink.write(begin, static_cast<std::size_t>(p - begin));
+  emit.flush();
   return sink.finish();
+}
+
+void check_image(const Image& image) {
+  // In 64 bits, where no product of two ints and 3 overflows.
+  const std::uint64_t row_bytes = std::uint64_t{3} * static_cast<std::uint64_t>(image.width);
+  if (image.width < 1 || image.height < 1 ||
+      row_bytes * static_cast<std::uint64_t>(image.height) != image.pixels.size()) {
+    throw std::invalid_argument("not an image: " + std::to_string(image.pixels.size()) +
+                                " bytes of pixels for " + std::to_string(image.width) + " x " +
+                                std::to_string(image.height));
+  }
 }
 
 }  // namespace bloomtile

@@ -1,5 +1,8 @@
 #include "output/reduce.hpp"
 
+#include <stdexcept>
+#include <string>
+
 namespace bloomtile {
 
 namespace detail {
@@ -55,6 +58,18 @@ class PixelSink {
 void reduce_canvas(const Canvas& canvas, std::span<std::uint8_t, kPixelBytes> pixels) {
   PixelSink sink(canvas, pixels.data());
   reduce_blocks(canvas, sink);
+}
+
+void reduce_canvas(const Canvas& canvas, int factor, std::span<std::uint8_t> pixels) {
+  if (!is_reduction_factor(factor)) {
+    throw std::invalid_argument("reduce_canvas: no reduction by " + std::to_string(factor));
+  }
+  if (pixels.size() != reduced_bytes(factor)) {
+    throw std::invalid_argument("reduce_canvas: " + std::to_string(pixels.size()) +
+                                " bytes for an image of " + std::to_string(reduced_bytes(factor)));
+  }
+  PixelSink sink(canvas, pixels.data());
+  with_factor(factor, [&](auto k) { reduce_blocks_by<decltype(k)::value>(canvas, sink); });
 }
 
 }  // namespace bloomtile

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <type_traits>
 
 #include "core/canvas.hpp"
 #include "core/constants.hpp"
@@ -19,6 +20,29 @@ namespace bloomtile {
 // kSamplesPerPixel with truncation, component by component: the floor of
 // the mean of its 16 samples.
 inline constexpr std::size_t kPixelBytes = std::size_t{3} * kOutputSize * kOutputSize;
+
+// The same canvas reduced by another factor k, 1 to 4 samples per pixel
+// along each axis: kCanvasSize / k pixels a side, pixel (i, x) the sum of
+// rows ki..ki+k-1, columns kx..kx+k-1, each component divided by k * k
+// with truncation. k = 4 is the image above. Every factor divides the
+// canvas, so every size tiles as the canvas does.
+inline constexpr int kMinFactor = 1;
+inline constexpr int kMaxFactor = 4;
+constexpr bool is_reduction_factor(int factor) {
+  return factor >= kMinFactor && factor <= kMaxFactor && kCanvasSize % factor == 0;
+}
+constexpr int reduced_size(int factor) { return kCanvasSize / factor; }
+constexpr std::size_t reduced_bytes(int factor) {
+  return std::size_t{3} * static_cast<std::size_t>(reduced_size(factor)) *
+         static_cast<std::size_t>(reduced_size(factor));
+}
+// The factor that gives `size` pixels a side, or 0 when none does.
+constexpr int factor_for_size(int size) {
+  for (int k = kMinFactor; k <= kMaxFactor; ++k) {
+    if (is_reduction_factor(k) && reduced_size(k) == size) return k;
+  }
+  return 0;
+}
 
 inline Color add_colors(Color a, Color b) {
   return {a.red + b.red, a.green + b.green, a.blue + b.blue};
@@ -43,8 +67,22 @@ inline std::uint32_t pixel_word(Color c) {
 template <class Sink>
 void reduce_blocks(const Canvas& canvas, Sink& sink);
 
+// The same for factor `Factor`, without same_four: a block of k x k equal
+// samples is same(index), any other mixed(word); row_done() after each of
+// the reduced_size(Factor) rows. For Factor 4 it is reduce_blocks.
+template <int Factor, class Sink>
+void reduce_blocks_by(const Canvas& canvas, Sink& sink);
+
+// Calls `f` with std::integral_constant<int, k> for a runtime factor k, so
+// that each factor's loop is compiled for it. `factor` must be valid.
+template <class F>
+decltype(auto) with_factor(int factor, F&& f);
+
 // Writes the kPixelBytes of the reduced image to `pixels`.
 void reduce_canvas(const Canvas& canvas, std::span<std::uint8_t, kPixelBytes> pixels);
+// Writes the reduced_bytes(factor) of the image at `factor` to `pixels`;
+// throws std::invalid_argument for another factor or another length.
+void reduce_canvas(const Canvas& canvas, int factor, std::span<std::uint8_t> pixels);
 
 // ---------------------------------------------------------------------------
 
@@ -68,6 +106,34 @@ inline std::uint32_t block_mean(const PackedColors& palette, const std::uint8_t*
   }
   return static_cast<std::uint32_t>((sum >> 4 & 0xff) | (sum >> 20 & 0xff) << 8 |
                                     (sum >> 36 & 0xff) << 16);
+}
+
+// The truncated means of the k x k block at `column` of `rows`, as a pixel
+// word. A lane holds at most 16 x 255, so no lane carries into the next;
+// the division of each lane by k * k is the compiler's multiply for a
+// constant, or a shift.
+template <int Factor>
+std::uint32_t block_mean_by(const PackedColors& palette, const std::uint8_t* const rows[],
+                            int column) {
+  constexpr std::uint64_t kArea = Factor * Factor;
+  std::uint64_t sum = 0;
+  for (int k = 0; k < Factor; ++k) {
+    const std::uint8_t* const samples = rows[k] + column;
+    for (int j = 0; j < Factor; ++j) sum += palette[samples[j]];
+  }
+  return static_cast<std::uint32_t>(((sum & 0xffff) / kArea) | ((sum >> 16 & 0xffff) / kArea) << 8 |
+                                    ((sum >> 32 & 0xffff) / kArea) << 16);
+}
+
+// Whether the k x k block at `column` of `rows` holds one index only.
+template <int Factor>
+bool is_uniform_block(const std::uint8_t* const rows[], int column) {
+  const std::uint8_t first = rows[0][column];
+  bool same = true;
+  for (int k = 0; k < Factor; ++k) {
+    for (int j = 0; j < Factor; ++j) same &= rows[k][column + j] == first;
+  }
+  return same;
 }
 
 inline bool all_set(Bytes16 mask) {
@@ -116,6 +182,45 @@ void reduce_blocks(const Canvas& canvas, Sink& sink) {
       }
     }
     sink.row_done();
+  }
+}
+
+template <int Factor, class Sink>
+void reduce_blocks_by(const Canvas& canvas, Sink& sink) {
+  static_assert(is_reduction_factor(Factor));
+  if constexpr (Factor == 4) {
+    reduce_blocks(canvas, sink);
+  } else {
+    const detail::PackedColors palette = detail::packed_colors(canvas);
+    for (int i = 0; i < reduced_size(Factor); ++i) {
+      const std::uint8_t* rows[Factor];
+      for (int k = 0; k < Factor; ++k) {
+        rows[k] = canvas.indices() + static_cast<std::size_t>(Factor * i + k) * kCanvasSize;
+      }
+      for (int column = 0; column < kCanvasSize; column += Factor) {
+        if (detail::is_uniform_block<Factor>(rows, column)) {
+          sink.same(rows[0][column]);
+        } else {
+          sink.mixed(detail::block_mean_by<Factor>(palette, rows, column));
+        }
+      }
+      sink.row_done();
+    }
+  }
+}
+
+template <class F>
+decltype(auto) with_factor(int factor, F&& f) {
+  static_assert(kMinFactor == 1 && kMaxFactor == 4);
+  switch (factor) {
+    case 1:
+      return f(std::integral_constant<int, 1>{});
+    case 2:
+      return f(std::integral_constant<int, 2>{});
+    case 3:
+      return f(std::integral_constant<int, 3>{});
+    default:
+      return f(std::integral_constant<int, 4>{});
   }
 }
 

@@ -1,5 +1,6 @@
 #include "output/stream_sink.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,9 +22,15 @@ BlockedWriteSignals::BlockedWriteSignals() {
   sigemptyset(&write_signals);
   sigaddset(&write_signals, SIGPIPE);
   sigaddset(&write_signals, SIGXFSZ);
-  sigpending(&pending_before_);
+  sigemptyset(&raised_);
   pthread_sigmask(SIG_BLOCK, &write_signals, &previous_mask_);
+  sigpending(&pending_before_);
   errno = saved;
+}
+
+void BlockedWriteSignals::failed_with(int error) {
+  if (error == EPIPE) sigaddset(&raised_, SIGPIPE);
+  if (error == EFBIG) sigaddset(&raised_, SIGXFSZ);
 }
 
 BlockedWriteSignals::~BlockedWriteSignals() {
@@ -31,7 +38,10 @@ BlockedWriteSignals::~BlockedWriteSignals() {
   sigset_t pending_now;
   sigpending(&pending_now);
   for (const int signal : {SIGPIPE, SIGXFSZ}) {
-    if (sigismember(&pending_now, signal) != 1 || sigismember(&pending_before_, signal) == 1) {
+    // (An EFBIG past the file system's own limit raises nothing: then
+    // nothing of this signal is pending, or only another's, which stays.)
+    if (sigismember(&raised_, signal) != 1 || sigismember(&pending_now, signal) != 1 ||
+        sigismember(&pending_before_, signal) == 1) {
       continue;
     }
     sigset_t one;
@@ -50,20 +60,27 @@ BlockedWriteSignals::~BlockedWriteSignals() {
 // No such signals to block here (the browser, for one).
 BlockedWriteSignals::BlockedWriteSignals() = default;
 BlockedWriteSignals::~BlockedWriteSignals() = default;
+void BlockedWriteSignals::failed_with(int) {}
 
 #endif
 
 StreamSink::StreamSink(std::FILE* out) : out_(out), fd_(fileno(out)) {
-  if (fd_ < 0) {
-    // Bytes already lost through this stream would pass unnoticed.
-    if (std::ferror(out_)) error_ = {EIO, std::generic_category()};
+  // Bytes already lost through this stream would pass unnoticed.
+  if (std::ferror(out_)) {
+    error_ = {EIO, std::generic_category()};
     return;
   }
+  if (fd_ < 0) return;
   // The caller's own bytes go first. If a signal interrupts this flush,
   // glibc has dropped the part it could not write, which cannot be told or
   // resumed from here: that is a failure too.
   errno = 0;
-  if (std::fflush(out_) != 0) error_ = last_error();
+  if (std::fflush(out_) != 0) fail();
+}
+
+void StreamSink::fail() {
+  error_ = last_error();
+  blocked_.failed_with(error_.value());
 }
 
 void StreamSink::write(const char* data, std::size_t size) {
@@ -76,7 +93,7 @@ void StreamSink::write(const char* data, std::size_t size) {
   // says otherwise (a cookie's write that returned -1): both are checked.
   errno = 0;
   const std::size_t done = std::fwrite(data, 1, size, out_);
-  if (done != size || std::ferror(out_)) error_ = last_error();
+  if (done != size || std::ferror(out_)) fail();
 }
 
 void StreamSink::write_to_descriptor(const char* data, std::size_t size) {
@@ -89,8 +106,17 @@ void StreamSink::write_to_descriptor(const char* data, std::size_t size) {
       // Nothing taken and no reason given: no progress to wait for.
       error_ = {EIO, std::generic_category()};
       return;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A non-blocking descriptor that is full: the reader is only slower.
+      pollfd writable{fd_, POLLOUT, 0};
+      while (poll(&writable, 1, -1) < 0) {
+        if (errno != EINTR) {
+          fail();
+          return;
+        }
+      }
     } else if (errno != EINTR) {
-      error_ = last_error();
+      fail();
       return;
     }
   }
@@ -99,7 +125,7 @@ void StreamSink::write_to_descriptor(const char* data, std::size_t size) {
 std::error_code StreamSink::finish() {
   if (error_ || fd_ >= 0) return error_;
   errno = 0;
-  if (std::fflush(out_) != 0 || std::ferror(out_)) error_ = last_error();
+  if (std::fflush(out_) != 0 || std::ferror(out_)) fail();
   return error_;
 }
 

@@ -19,9 +19,12 @@ Double2 magnitude(Double2 x) {
 
 }  // namespace
 
-// Certain convexity: every turn is to the same side by far more than the
-// rounding of its cross product, so the edges' directions turn one way all
-// round, by a whole number of turns; and dy changes sign exactly twice (a
+// Certain convexity: every turn of the rounded edge vectors is to the same
+// side (the computed difference of the two cross products has the sign of
+// the exact difference of the rounded products, and rounding is monotone,
+// so the sign is exact for those vectors; how far the exact outline may
+// then stray is step 3 of the margin's derivation), so the edges'
+// directions turn one way all round, by a whole number of turns; and dy changes sign exactly twice (a
 // computed difference has the sign of the exact one), one rising chain and
 // one falling chain, so that number is one. The turn tests are gathered and
 // judged once, at the end: the pattern's outlines pass them.
@@ -55,7 +58,7 @@ bool ConvexChains::certify(const Outline& outline, PassWidth width) {
     const Double2 f = b - a;
     edges_[i] = {a[0], a[1], f[0], 1.0 / f[1], std::max(a[1], b[1])};
     const double left = e[0] * f[1], right = e[1] * f[0];
-    certain &= left - right < -kCertainTurn * (std::abs(left) + std::abs(right));
+    certain &= left - right < 0.0;
     const bool up = f[1] > 0.0, down = f[1] < 0.0;
     if (up != was_up || down != was_down) {
       // Where the rising chain starts (and how often) and stops, and where
@@ -83,7 +86,7 @@ bool ConvexChains::certify(const Outline& outline, PassWidth width) {
     // keeps the sign of the edge before, and neither is nearly level, no
     // chain starts or stops; a pair where one may (a few an outline) is
     // visited vertex by vertex.
-    const Double2 kSlope = Double2{} + kSmallestSlope, kTurn = Double2{} - kCertainTurn;
+    const Double2 kSlope = Double2{} + kSmallestSlope;
     constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
     Bits2 turns = Bits2{} + kSignBit;  // certain while the sign bits stay
     for (; i + 2 <= n; i += 2) {
@@ -122,7 +125,7 @@ bool ConvexChains::certify(const Outline& outline, PassWidth width) {
       std::memcpy(&edges_[i + 1].dx, &dx_inverse1, sizeof dx_inverse1);
       edges_[i + 1].bottom = bottom[1];
       const Double2 left = ex * fy, right = ey * fx;
-      turns &= reinterpret_cast<Bits2>(left - right < kTurn * (magnitude(left) + magnitude(right)));
+      turns &= reinterpret_cast<Bits2>(left - right < 0.0);
       a = b1;
       e = __builtin_shufflevector(fx, fy, 1, 3);
     }

@@ -39,15 +39,21 @@
 //  2. The estimate rounds the same three differences, then the product,
 //     1 / dy and the second product (6u|Q| again), and then a.x + q, by
 //     u|t| of its result t. So the estimate lies within 6u|Q| + u|t| of X.
-//  3. The other edges: X lies on the accepted side of every other edge, since
-//     the outline is convex. Another edge can still decide an answer near X
+//  3. The other edges: X lies on the accepted side of every other edge's
+//     line where the outline is convex. The certificate makes the rounded
+//     edge vectors turn strictly one way (rounding is monotone, so
+//     left - right < 0 computed means e.x f.y < e.y f.x exactly for them),
+//     and each rounded vector is within u of the exact one, component by
+//     component, so along a chain the exact slopes may turn back by no more
+//     than a few u of themselves: another edge's line lies at most about
+//     6uW inside X, W the extent's width. It can decide an answer near X
 //     only where its own answer, off by 6u|Q'| as in step 1, overlaps X;
 //     there its offset Q' is at most the distance between two points of the
-//     extent plus that, so 6u|Q'| <= 6uW (1 + 6u), W the extent's width.
-//  4. So is_inside's run ends within 6u|Q| + 6uW of X, and the estimate
-//     within 12u|Q| + 6uW + u|t| of where the answers change. Within the
+//     extent plus that, so 6u|Q'| <= 6uW (1 + 6u).
+//  4. So is_inside's run ends within 6u|Q| + 12uW of X, and the estimate
+//     within 12u|Q| + 12uW + u|t| of where the answers change. Within the
 //     outline's height the crossing and a lie in the extent, so |Q| <= W:
-//     the bound is 18uW + u|t|.
+//     the bound is 24uW + u|t|.
 //  5. Beyond the height (the scanlines that truncation adds at the top and
 //     the bottom) the end edges are extrapolated, and |Q| can exceed W. The
 //     estimates then cross (the outline is convex), so no question is
@@ -61,23 +67,30 @@
 //     |dy| >= kSmallestSlope it moves an answer by less than 2^-75, far
 //     below the margin's absolute term.
 // The margin is kMarginFactor (1 + W + |t|): kMarginFactor is 32u, a factor
-// of more than 1.7 over step 4, enough to cover the second-order terms and
-// the margin's own rounding.
+// of 1.33 over step 4, enough to cover the second-order terms and the
+// margin's own rounding.
+//
+// How close the answers come, measured: the nearest flip found, by a search
+// built for it (a scanline a hair below a nearly collinear vertex, the
+// edge before it rounding all one way), lies 3.97 u (1 + W + |t|) from its
+// estimate, 12.4 % of the margin; random edges come to 2.78 u. The bound
+// above is what the code relies on; the measurement says how much of it the
+// known cases use.
 //
 // What the constructed outlines of tests/raster/convex_fill_test.cpp pin,
-// each failing without it: the factor itself (crossings within ulps of a
-// bisection candidate, in the tables and in the stepwise search, on the
-// outside of either end); W (a long edge crossing near x = 0, where |t| is
-// small and the error is that of q); the tables kept strictly within the
-// height (a level top between two scanlines, which the scanline above it
-// would otherwise fill); a level closing edge kept out of the tables (one at
-// y = -2^-1074, whose level underflows on scanline 0); the width hair (a
-// half-width a hair under 128 far from the origin); the look-up's upper
-// bound (an estimate on a tree's outer end, read past the table); and the
-// wrap of columns far from the canvas. No constructed outline has shown
-// the margin on the inside of the stepwise search's left estimate (in the
-// families tried, the rounding of a.x + q moves the estimate and is_inside's
-// answer alike), nor the absolute term 1, which only underflows need.
+// each failing without it: the factor down to 2u (the nearly collinear
+// vertex, at both ends, in the stepwise search and in the tables: each
+// fails at every factor below 3.8 u, so a margin cut to 2^-52 fails, and
+// crossings within ulps of a bisection candidate, on the outside of either
+// end, fail a margin of 0); W (a long edge crossing near x = 0, where |t|
+// is small and the error is that of q); a level closing edge kept out of
+// the tables (one at y = -2^-1074, whose product underflows on scanline 0);
+// an edge with 0 < |dy| < kSmallestSlope kept out of the chains; the width
+// hair (a half-width a hair under 128 far from the origin); the look-up's
+// upper bound (an estimate on a tree's outer end, read past the table); and
+// the wrap of columns far from the canvas. The absolute term 1, which only
+// underflows need, has no case. Debug builds also check every settled run
+// against is_inside itself (ConvexFill::settled_as_is_inside_says).
 
 namespace bloomtile::convex {
 
@@ -93,12 +106,6 @@ inline constexpr double kLargestCoordinate = 0x1.0p40;
 // NaN estimate (a nearly level edge extrapolated) makes an infinite or NaN
 // margin, which certifies nothing: is_inside answers there.
 inline constexpr double kSmallestSlope = 0x1.0p-1000;
-
-// A turn counts as certain when its two cross products differ by more than
-// this, relative to their size: each product rounds by at most u of itself,
-// and the difference by u again, so 1e-12 leaves a factor of several
-// thousand.
-inline constexpr double kCertainTurn = 1e-12;
 
 // Rounded midpoints move the candidates at depth k of a bisection tree by at
 // most k u X from the even grid (X the largest |x| of the tree), so the
@@ -212,9 +219,9 @@ class ConvexChains {
   ConvexChains& operator=(const ConvexChains&) = delete;
 
   // In one pass over the vertices: whether the outline is, for certain,
-  // strictly convex and counter-clockwise as displayed, with coordinates
-  // the estimates serve (a turn to the same side at every vertex by more
-  // than kCertainTurn, and dy changing sign exactly twice); and if it is,
+  // convex and counter-clockwise as displayed, with coordinates the
+  // estimates serve (its rounded edge vectors turning strictly to the same
+  // side at every vertex, and dy changing sign exactly twice); and if it is,
   // its extent, chains and level edges.
   // `width` says how: two vertices at a time in vector lanes, the fill's
   // way, or one at a time, the scalar twin that the tests compare it with.

@@ -1,9 +1,14 @@
 #!/bin/sh
 # The program as a user runs it. $1: the bloomtile executable; $2: the
-# replay tool, which knows the largest component value an image can hold.
+# replay tool, which knows the largest component value an image can hold;
+# optional, the test build's $3: bloomtile_stdout_harness, and $4:
+# bloomtile_failing_new, the program with an operator new that fails on
+# request.
 set -u
 bin=$1
 largest_component=$("$2" --largest-value) || exit 1
+harness=${3:-}
+failing_new=${4:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -50,6 +55,38 @@ status=$(cat "$tmp/pipe.status")
 size=$(wc -c <"$tmp/limited.ppm")
 [ "$size" -eq 512 ] || [ "$size" -eq 1024 ] || fail "ulimit -f 1: $size bytes written"
 printf 'P3\n300 300\n255\n' | cmp -s -n 15 - "$tmp/limited.ppm" || fail "ulimit -f 1: no header"
+
+# A write that the system refuses with ENOMEM is a write failure like any
+# other, not running out of memory.
+if [ -n "$harness" ]; then
+  "$harness" enomem "$bin" >"$tmp/enomem.ppm" 2>"$tmp/enomem.err"; status=$?
+  if [ "$status" -ne 77 ]; then
+    [ "$status" -eq 2 ] || fail "write fails with ENOMEM: status $status, not 2"
+    [ "$(cat "$tmp/enomem.err")" = "bloomtile: cannot write image: Cannot allocate memory" ] ||
+      fail "write fails with ENOMEM: standard error was '$(cat "$tmp/enomem.err")'"
+  fi
+  # A parent that made the pipe non-blocking, and a slow reader: waited for,
+  # and the whole image arrives.
+  "$harness" nonblocking "$bin" >"$tmp/nonblocking.ppm" 2>"$tmp/nonblocking.err"; status=$?
+  [ "$status" -eq 0 ] && [ ! -s "$tmp/nonblocking.err" ] ||
+    fail "non-blocking pipe: status $status, standard error '$(cat "$tmp/nonblocking.err")'"
+  [ "$(wc -l <"$tmp/nonblocking.ppm")" -eq 90003 ] &&
+    [ "$(awk 'NR > 3 && NF == 3' "$tmp/nonblocking.ppm" | wc -l)" -eq 90000 ] ||
+    fail "non-blocking pipe: $(wc -c <"$tmp/nonblocking.ppm") bytes, not the whole image"
+fi
+
+# Memory that runs out while drawing, after the canvas exists (every
+# operator new from the first, the hundredth or the five hundredth on
+# fails): the one line "bloomtile: out of memory" and status 1.
+if [ -n "$failing_new" ]; then
+  BLOOMTILE_NEW_FAILS_AFTER=-1 "$failing_new" >/dev/null 2>"$tmp/new.err" ||
+    fail "the failing-new program fails without being asked to"
+  for after in 0 100 500; do
+    BLOOMTILE_NEW_FAILS_AFTER=$after "$failing_new" >/dev/null 2>"$tmp/new.err"; status=$?
+    [ "$status" -eq 1 ] && [ "$(cat "$tmp/new.err")" = "bloomtile: out of memory" ] ||
+      fail "operator new failing after $after: status $status, standard error '$(cat "$tmp/new.err")'"
+  done
+fi
 
 # Address-space limits, every 16 KiB from where nothing can start up to well
 # past the first whole image. Below the limit at which the program's own code

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/capture.hpp"
+#include "support/faulty_stream.hpp"
 
 namespace bloomtile {
 namespace {
@@ -101,6 +102,131 @@ TEST(LibraryManners, ACallersPendingSigpipeStaysPending) {
   const timespec no_wait{};
   EXPECT_EQ(sigtimedwait(&pipe_only, nullptr, &no_wait), SIGPIPE);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// How often the handler below ran.
+volatile sig_atomic_t handled = 0;
+
+// The caller's handler for `signal`, unblocked, for as long as it lives.
+class CountingHandler {
+ public:
+  explicit CountingHandler(int signal) : signal_(signal) {
+    handled = 0;
+    struct sigaction action {};
+    action.sa_handler = [](int) { handled = handled + 1; };
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_, &action, &previous_);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal_);
+    pthread_sigmask(SIG_UNBLOCK, &one, &previous_mask_);
+  }
+  ~CountingHandler() {
+    pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+    sigaction(signal_, &previous_, nullptr);
+  }
+  CountingHandler(const CountingHandler&) = delete;
+  CountingHandler& operator=(const CountingHandler&) = delete;
+
+ private:
+  int signal_;
+  struct sigaction previous_ {};
+  sigset_t previous_mask_{};
+};
+
+// A stream that takes every byte and, at its first write, sends `signal` to
+// the process, as another process would.
+struct SignalledSink {
+  int signal;
+  std::string received;
+  int handled_meanwhile = -1;
+
+  static ssize_t write(void* cookie, const char* data, std::size_t size) {
+    auto& self = *static_cast<SignalledSink*>(cookie);
+    if (self.handled_meanwhile < 0) {
+      // To the process, as another process sends it.
+      if (kill(getpid(), self.signal) != 0) return 0;
+      self.handled_meanwhile = handled;
+    }
+    self.received.append(data, size);
+    return static_cast<ssize_t>(size);
+  }
+};
+
+// A SIGPIPE or SIGXFSZ that another process sends while run() writes is the
+// caller's, not the library's, when no write of the library failed: it is
+// held while the writes go on and reaches the caller's handler as run()
+// returns.
+TEST(LibraryManners, ASignalAnotherProcessSendsReachesTheCallersHandler) {
+  for (const int signal : {SIGPIPE, SIGXFSZ}) {
+    const CountingHandler handler(signal);
+    SignalledSink sink{signal, {}};
+    cookie_io_functions_t functions{};
+    functions.write = &SignalledSink::write;
+    std::FILE* out = fopencookie(&sink, "w", functions);
+    ASSERT_NE(out, nullptr);
+    const SignalState before = signal_state();
+    const std::error_code error = run(out, constant_source(0.5));
+    const int handled_after = handled;
+    const SignalState after = signal_state();
+    std::fclose(out);
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_EQ(sink.handled_meanwhile, 0) << "signal " << signal << " was not held while writing";
+    EXPECT_EQ(handled_after, 1) << "signal " << signal << " did not reach the handler";
+    expect_same_state(before, after);
+  }
+}
+
+// Both at once: the reader sends the process SIGPIPE, then goes away, so
+// that run()'s own write fails with EPIPE and raises one more. run()
+// consumes its own; the other reaches the handler, once.
+TEST(LibraryManners, ASignalSentBeforeTheLibrarysOwnReachesTheHandlerOnce) {
+  const CountingHandler handler(SIGPIPE);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::thread reader([&ends] {
+    sigset_t pipe_only;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_only, nullptr);  // held for the writer
+    char chunk[65536];
+    if (read(ends[0], chunk, sizeof chunk) > 0) {
+      kill(getpid(), SIGPIPE);
+    }
+    close(ends[0]);
+  });
+  std::FILE* out = fdopen(ends[1], "w");
+  ASSERT_NE(out, nullptr);
+  const std::error_code error = run(out, constant_source(0.5));
+  const int handled_after = handled;
+  reader.join();
+  std::fclose(out);
+  EXPECT_EQ(error, std::error_code(EPIPE, std::generic_category()));
+  EXPECT_EQ(handled_after, 1);
+}
+
+// A stream whose error flag is set may have lost bytes before: every kind
+// is refused alike, with nothing written. (Reading a stream open only for
+// writing sets its flag.)
+TEST(LibraryManners, AStreamAlreadyInErrorIsRefused) {
+  char path[] = "/tmp/bloomtile-in-error-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  unlink(path);
+  std::FILE* file = fdopen(fd, "w");
+  ASSERT_NE(file, nullptr);
+  testing::FaultyStream cookie({});
+  for (std::FILE* out : {file, cookie.file()}) {
+    ASSERT_EQ(std::fgetc(out), EOF);
+    ASSERT_TRUE(std::ferror(out));
+    EXPECT_EQ(run(out, constant_source(0.5)), std::error_code(EIO, std::generic_category()));
+    EXPECT_EQ(write_ppm(out, Image{1, 1, {1, 2, 3}}),
+              std::error_code(EIO, std::generic_category()));
+  }
+  std::fflush(file);
+  EXPECT_EQ(lseek(fd, 0, SEEK_END), 0) << "bytes went to the file";
+  std::fclose(file);
+  EXPECT_EQ(cookie.received(), "");
 }
 
 // A file-size limit: EFBIG, not a death by SIGXFSZ. In a child process, so

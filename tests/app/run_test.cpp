@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 
 #include "core/palette.hpp"
 #include "support/capture.hpp"
+#include "support/child.hpp"
 #include "support/faulty_stream.hpp"
 #include "support/straightforward.hpp"
 
@@ -202,6 +205,40 @@ TEST(Run, WriteFailureIsReturnedAndNothingPrinted) {
   EXPECT_EQ(err, "");
 }
 
+// Two failures that both come down to memory: no canvas (nothing drawn or
+// written) and a write that the system refused with ENOMEM. Only the first
+// is RunError::kNoCanvas, which the program reports as out of memory; both
+// match the condition std::errc::not_enough_memory.
+TEST(Run, NoCanvasAndAWriteFailingWithEnomemAreToldApart) {
+  testing::FaultyStream stream({.fail_call = 1, .fail_errno = ENOMEM});
+  const std::error_code write_error = run(stream.file(), constant_source(0.5));
+  EXPECT_EQ(write_error, std::error_code(ENOMEM, std::generic_category()));
+  EXPECT_NE(write_error, RunError::kNoCanvas);
+  EXPECT_EQ(write_error, std::errc::not_enough_memory);
+
+  if (testing::address_limits_unusable()) GTEST_SKIP() << "no address-space limits here";
+  // Room for anything but the canvas.
+  const std::size_t mapped = testing::mapped_bytes();
+  const int status = testing::status_of_child([mapped] {
+    std::FILE* out = std::fopen("/dev/null", "w");
+    const rlim_t room = mapped + (std::size_t{256} << 10);
+    const rlimit limit{room, room};
+    if (out == nullptr || setrlimit(RLIMIT_AS, &limit) != 0) return 9;
+    int draws = 0;
+    const std::error_code error = run(out, [&draws] {
+      ++draws;
+      return 0.5;
+    });
+    if (error != RunError::kNoCanvas) return 1;
+    if (error != std::errc::not_enough_memory) return 2;
+    if (error == std::error_code(ENOMEM, std::generic_category())) return 3;
+    if (draws != 0 || std::ftell(out) != 0) return 4;
+    return error.message() == "no memory for the canvas" ? 0 : 5;
+  });
+  EXPECT_EQ(status, 0) << "1: not kNoCanvas; 2: not a lack of memory; 3: the same as a write's "
+                          "ENOMEM; 4: drew or wrote; 5: another message";
+}
+
 // A host program whose signal handler does not ask for restarted calls, and
 // a reader slower than the writer: run()'s writes to the pipe are
 // interrupted again and again, and every byte must still arrive once.
@@ -247,6 +284,31 @@ TEST(Run, WritesInterruptedBySignalsAreResumed) {
 
   EXPECT_FALSE(error) << error.message();
   EXPECT_GT(alarms, 0);
+  EXPECT_TRUE(same_text(received, expected));
+}
+
+// A parent that made the pipe non-blocking, and a reader slower than the
+// writer: the full pipe is waited for, and every byte arrives once.
+TEST(Run, ANonBlockingPipeIsWaitedForAndGetsEveryByte) {
+  const std::vector<double> draws = random_draws(9);
+  const std::string expected = capture_run(replay_source(draws)).image;
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  ASSERT_EQ(fcntl(pipe_ends[1], F_SETFL, fcntl(pipe_ends[1], F_GETFL) | O_NONBLOCK), 0);
+  std::string received;
+  std::thread reader([&] {
+    char chunk[4096];
+    for (ssize_t got; (got = read(pipe_ends[0], chunk, sizeof chunk)) > 0;) {
+      received.append(chunk, static_cast<std::size_t>(got));
+      usleep(100);
+    }
+  });
+  std::FILE* out = fdopen(pipe_ends[1], "w");
+  const std::error_code error = run(out, replay_source(draws));
+  std::fclose(out);
+  reader.join();
+  close(pipe_ends[0]);
+  EXPECT_FALSE(error) << error.message();
   EXPECT_TRUE(same_text(received, expected));
 }
 

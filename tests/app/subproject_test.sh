@@ -2,7 +2,9 @@
 # bloomtile as part of another project's build, through add_subdirectory and
 # through FetchContent of a local clone: only the library and the program are
 # built, whether or not GoogleTest is installed, and the consumer links
-# bloomtile::bloomtile.
+# bloomtile::bloomtile. bloomtile's own sources are compiled without
+# floating-point contraction, the consumer's as the consumer chooses: no
+# -ffp-contract reaches them.
 # $1: bloomtile's source tree; $2: the C++ compiler.
 set -eu
 source=$1
@@ -26,6 +28,7 @@ check() { # check HOW CMAKE-LINES
   cat >"$work/consumer/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
 project(consumer CXX)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 $2
 add_executable(consumer main.cpp)
 target_link_libraries(consumer PRIVATE bloomtile::bloomtile)
@@ -40,6 +43,15 @@ CMAKE
   fi
   cmake --build "$work/consumer/build" -j 4 >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
   "$work/consumer/build/consumer" || { echo "$how: the consumer's image is wrong"; exit 1; }
+  # Each compiled file with its command's contraction option ("none" without one).
+  awk '/"command":/ { mode = match($0, /-ffp-contract=[a-z]*/) ? substr($0, RSTART + 14, RLENGTH - 14) : "none" }
+       /"file":/ { sub(/.*"file": *"/, ""); sub(/".*/, ""); print mode, $0 }' \
+    "$work/consumer/build/compile_commands.json" >"$work/contract.txt"
+  grep -q "^none $work/consumer/main.cpp\$" "$work/contract.txt" ||
+    { echo "$how: the consumer's own source is compiled with contraction set:"; cat "$work/contract.txt"; exit 1; }
+  own=$(grep -c '/src/.*\.cpp$' "$work/contract.txt")
+  [ "$own" -ge 10 ] && [ "$(grep '/src/.*\.cpp$' "$work/contract.txt" | grep -vc '^off ')" -eq 0 ] ||
+    { echo "$how: bloomtile's own sources are not all compiled with -ffp-contract=off:"; cat "$work/contract.txt"; exit 1; }
   [ -x "$(find "$work/consumer/build" -type f -name bloomtile | head -n 1)" ] ||
     { echo "$how: the program was not built"; exit 1; }
 }

@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "core/page_buffer.hpp"
 #include "core/palette.hpp"
+#include "support/child.hpp"
 
 namespace bloomtile {
 namespace {
@@ -51,54 +48,25 @@ TEST(Canvas, RefusesColoursItCannotHold) {
   EXPECT_EQ(canvas.sample(0, 0), (Color{255, 0, 0}));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define BLOOMTILE_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BLOOMTILE_SANITIZED 1
-#endif
-#endif
-
-// The bytes of address space this process has mapped.
-[[maybe_unused]] std::size_t mapped_bytes() {
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (statm == nullptr) return 0;
-  unsigned long pages = 0;
-  const int read = std::fscanf(statm, "%lu", &pages);
-  std::fclose(statm);
-  return read == 1 ? pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) : 0;
-}
-
-// Under an address-space limit with room for the canvas in ordinary pages
-// but not for a large-page-aligned mapping (which asks for a large page
-// more), the buffer still gets its memory; with none to spare, the nothrow
-// form comes back empty instead of throwing.
-TEST(PageBuffer, FallsBackToOrdinaryPagesAndReportsNoMemory) {
-#if defined(BLOOMTILE_SANITIZED)
-  GTEST_SKIP() << "the sanitizers reserve more address space than any such limit";
-#else
-  // An emulator maps address space of its own around the program's.
-  if (std::getenv("BLOOMTILE_EMULATED") != nullptr) GTEST_SKIP() << "under an emulator";
-  const std::size_t mapped = mapped_bytes();
-  if (mapped == 0) GTEST_SKIP() << "no /proc/self/statm here";
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const std::size_t bytes = Canvas::kBytes + (std::size_t{64} << 10);  // 1.5 MiB
-    const rlim_t room = mapped + bytes + (std::size_t{1} << 20);  // 4 MiB would be needed aligned
+// Under an address-space limit with room for the buffer in ordinary pages
+// but not for a large page (1.75 MiB in all), the buffer still gets its
+// memory, mapped at the size asked for: an aligned mapping asks for two
+// large pages, and one rounded up to a large page would not fit either.
+// With none to spare, the nothrow form comes back empty instead of throwing.
+TEST(PageBuffer, FallsBackToOrdinaryPagesOfTheSizeAskedAndReportsNoMemory) {
+  if (testing::address_limits_unusable()) GTEST_SKIP() << "no address-space limits here";
+  const std::size_t mapped = testing::mapped_bytes();
+  const int status = testing::status_of_child([mapped] {
+    const std::size_t bytes = Canvas::kBytes + (std::size_t{64} << 10);  // 1,505,536
+    const rlim_t room = mapped + (std::size_t{1792} << 10);
     const rlimit limit{room, room};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 3;
     const PageBuffer ordinary(bytes, std::nothrow);
-    if (ordinary.data() == nullptr || ordinary.size() != bytes) _exit(1);
+    if (ordinary.data() == nullptr || ordinary.size() != bytes) return 1;
     const PageBuffer too_much(std::size_t{64} << 20, std::nothrow);
-    _exit(too_much.data() == nullptr && too_much.size() == 0 ? 0 : 2);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no ordinary pages; 2: a buffer beyond the limit";
-#endif
+    return too_much.data() == nullptr && too_much.size() == 0 ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0) << "1: no ordinary pages; 2: a buffer beyond the limit";
 }
 
 }  // namespace

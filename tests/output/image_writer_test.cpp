@@ -234,6 +234,23 @@ TEST_P(StreamFaults, SuccessOnlyWithEveryByte) {
 INSTANTIATE_TEST_SUITE_P(Sinks, StreamFaults, ::testing::ValuesIn(stream_cases()),
                          [](const auto& info) { return info.param.name; });
 
+// An unbuffered sink whose writes fail with ENOSPC from the first on, each
+// returning the forbidden -1. glibc's fwrite then counts every byte as
+// written, and only the stream's error flag tells: the writer must stop at
+// that fwrite with its reason, not go on through every chunk of the image
+// to find a reasonless error at the end. (A sink that took bytes again
+// after a -1 would have glibc read past the data it was given.)
+TEST(WriteImage, AnErrorFlagBehindAFullCountStopsTheWriterWithItsReason) {
+  const std::size_t chunks = written(varied()).size() / kWriteChunk + 1;
+  testing::FaultyStream stream({.fail_call = 1,
+                                .fail_errno = ENOSPC,
+                                .fail_returns_minus_one = true,
+                                .fail_for_good = true});
+  const std::error_code error = write_to(stream.file(), varied());
+  EXPECT_EQ(error, std::error_code(ENOSPC, std::generic_category()));
+  EXPECT_LT(static_cast<std::size_t>(stream.calls()), chunks) << "the writer went on";
+}
+
 // The caller's own bytes, left unflushed in a stream with a file
 // descriptor, come before the image.
 TEST(WriteImage, CallersBufferedBytesComeFirst) {

@@ -1,6 +1,6 @@
 """The program's images as independent decoders read them.
 
-usage: readers_test.py BLOOMTILE
+usage: readers_test.py BLOOMTILE [REPLAY]
 
 netpbm and Pillow must read every image as a 300 x 300 RGB image with
 maxval 255, and the tiling must show no seam: across the joins where copies
@@ -8,6 +8,10 @@ meet (last column to first, last row to first) neighbouring pixels differ no
 more often than across the image's own column and row boundaries. The same
 checks must reject a broken header, a missing line, a value over 255 and a
 tile whose halves come from different runs.
+
+With the replay tool, the library's PNG of two seeds at every size: netpbm
+(pngtopnm) and Pillow decode it to exactly the pixels of the PPM of the same
+image, and the larger tiles join without a seam too.
 
 Without netpbm or Pillow the test is skipped (exit 77), unless
 BLOOMTILE_REQUIRE_READERS is set, as in CI.
@@ -155,11 +159,78 @@ class Readers(unittest.TestCase):
         self.assertGreater(side, SEAM_TOLERANCE)
 
 
+SIZES = (300, 400, 600, 1200)
+SEEDS = (2026, 1)
+
+
+def replayed(replay, size, seed, png):
+    command = [replay, "--size", str(size)] + (["--png"] if png else []) + ["--seed", str(seed)]
+    return subprocess.run(command, capture_output=True, check=True).stdout
+
+
+class PngReaders(unittest.TestCase):
+    replay = None
+
+    def test_both_decoders_read_the_pixels_of_the_ppm(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for size in SIZES:
+                for seed in SEEDS:
+                    with self.subTest(size=size, seed=seed):
+                        png = os.path.join(tmp, "tile.png")
+                        with open(png, "wb") as f:
+                            f.write(replayed(self.replay, size, seed, png=True))
+                        # The PPM's numbers read here: Debian 12's Pillow
+                        # misreads large plain PPM files, splitting numbers
+                        # at its block boundaries.
+                        words = replayed(self.replay, size, seed, png=False).split()
+                        self.assertEqual(words[:4], [b"P3", str(size).encode(),
+                                                     str(size).encode(), b"255"])
+                        expected = bytes(int(v) for v in words[4:])
+                        image = Image.open(png)
+                        image.load()
+                        self.assertEqual((image.format, image.mode, image.size),
+                                         ("PNG", "RGB", (size, size)))
+                        self.assertEqual(image.info.keys() - {"dpi", "gamma"}, set(),
+                                         "no text or time in the file")
+                        self.assert_same_pixels(image.tobytes(), expected, size, "Pillow")
+                        raw = subprocess.run(["pngtopnm", png], capture_output=True, check=True)
+                        header = f"P6\n{size} {size}\n255\n".encode()
+                        self.assertTrue(raw.stdout.startswith(header), raw.stdout[:20])
+                        self.assert_same_pixels(raw.stdout[len(header):], expected, size, "netpbm")
+
+    def test_larger_tiles_have_no_seam(self):
+        for size in SIZES[1:]:
+            with self.subTest(size=size):
+                images = []
+                for seed in (1, 2, 3, 2026):
+                    with tempfile.NamedTemporaryFile(suffix=".png") as f:
+                        f.write(replayed(self.replay, size, seed, png=True))
+                        f.flush()
+                        images.append(Image.open(f.name).convert("RGB"))
+                side, top = seam_ratios(images)
+                self.assertLessEqual(side, SEAM_TOLERANCE)
+                self.assertLessEqual(top, SEAM_TOLERANCE)
+
+    def assert_same_pixels(self, got, expected, size, decoder):
+        if got == expected:
+            return
+        first = next(i for i in range(min(len(got), len(expected))) if got[i] != expected[i]) \
+            if len(got) == len(expected) else None
+        where = (f"pixel ({first // 3 // size}, {first // 3 % size}) component {first % 3}: "
+                 f"{got[first]}, not {expected[first]}") if first is not None \
+            else f"{len(got)} bytes, not {len(expected)}"
+        self.fail(f"{decoder}, {size} pixels: {where}")
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
     Readers.program = sys.argv[1]
-    missing = [tool for tool in ("pnmfile", "pnmtopng") if shutil.which(tool) is None]
+    if len(sys.argv) == 3:
+        PngReaders.replay = sys.argv[2]
+    else:
+        del globals()["PngReaders"]
+    missing = [tool for tool in ("pnmfile", "pnmtopng", "pngtopnm") if shutil.which(tool) is None]
     if Image is None:
         missing.append("Pillow")
     if missing:

@@ -12,6 +12,7 @@
 #include "raster/convex_fill_internal.hpp"
 #include "support/fill_compare.hpp"
 #include "support/outlines.hpp"
+#include "support/printers.hpp"
 
 namespace bloomtile::convex {
 namespace {
@@ -42,7 +43,11 @@ INSTANTIATE_TEST_SUITE_P(Margins, ConstructedOutlines,
                              // Far to the left, exactly and a hair under 0.5 wide, the last tabled
                              // interval, level edges on and beside whole scanlines, a level
                              // closing edge whose product underflows.
-                             ConstructedCase{"Boundaries", &testing::boundary_outlines}),
+                             ConstructedCase{"Boundaries", &testing::boundary_outlines},
+                             // The factor at its closest: a nearly collinear vertex, both
+                             // ends, stepwise and tabled; each fails at 2u.
+                             ConstructedCase{"NearlyCollinearVertex",
+                                             &testing::nearly_collinear_outlines}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A tree whose narrow depth is exactly 0.5 wide is not tabled to its full
@@ -61,7 +66,8 @@ TEST(CandidateTables, FullDepthOnlyBelowHalfASample) {
 }
 
 // Only outlines that are certainly convex and counter-clockwise take the
-// fast path; the rest, and nearly collinear turns, are left to the exact one.
+// certified path; the rest, and turns that round to none, are left to the
+// searched one.
 TEST(ConvexChains, CertifiesOnlyCertainlyConvexOutlines) {
   const struct {
     const char* name;
@@ -105,7 +111,7 @@ TEST(StoreRun, WritesWhatMemsetWrites) {
 TEST(ConvexChains, LanesAndScalarTwinAgree) {
   std::vector<Outline> outlines = testing::assorted_outlines(7, 300);
   for (auto* more : {&testing::constructed_outlines, &testing::near_candidate_outlines,
-                     &testing::boundary_outlines}) {
+                     &testing::boundary_outlines, &testing::nearly_collinear_outlines}) {
     const std::vector<Outline> extra = more();
     outlines.insert(outlines.end(), extra.begin(), extra.end());
   }
@@ -168,6 +174,14 @@ TEST(ConvexChains, BothWidthsRefuseOneDentAnywhere) {
       EXPECT_FALSE(chains.certify(dented, width))
           << "vertex " << j << (width == PassWidth::kLanes ? ", lanes" : ", scalar");
     }
+  }
+}
+
+// The closest margin cases test the certified fill only while it takes them.
+TEST(ConvexChains, CertifiesTheNearlyCollinearCases) {
+  for (const Outline& outline : testing::nearly_collinear_outlines()) {
+    ConvexChains chains;
+    EXPECT_TRUE(chains.certify(outline)) << ::testing::PrintToString(outline);
   }
 }
 

@@ -361,4 +361,39 @@ std::vector<Outline> boundary_outlines() {
   return outlines;
 }
 
+std::vector<Outline> nearly_collinear_outlines() {
+  // Scanline 1 passes about 2^-21 below vertex v (the second), where the
+  // turn is about 1e-9 of the edges' lengths. The estimate comes from the
+  // edge that starts at v; the edge before it starts about W away, and its
+  // four roundings (y - a.y, dx, their product, dy; each half an ulp of a
+  // value just above a power of two, all one way) move is_inside's flip
+  // away from the estimate. The extent's left end puts a candidate one
+  // double short of the flip, in a leaf that holds a column boundary.
+  // Each pair: the left end, then the same turned half a turn about the
+  // origin (the right end, its columns wrapped onto row 1199).
+  const std::vector<Outline> left_ends = {
+      // The stepwise search (W about 1025, too wide for the tables): the
+      // flip lies 3.97 u (1 + W + |t|) from the estimate; at every factor
+      // below 3.9712 u, cell (1, 0) is written where the plain fill has none.
+      {{0x1.0039136829145p+10, -0x1.ff000004d26bdp+8},
+       {0x1.c0000001d5c01p-1, 0x1.fffff72b74802p-1},
+       {0x1.fdac1a28609ep-4, 0x1.6012336e1ec52p+0},
+       {0x1.0039936829145p+10, 0x1.c02466dc3d8a4p-1}},
+      // Settled by the tables (W about 129): 3.82 u, the same cell below
+      // 3.8121 u.
+      {{0x1.01c009e9d45e1p+7, -0x1.f80000251f1a1p+5},
+       {0x1.c00000001bf81p-1, 0x1.fffff71f0a981p-1},
+       {0x1.edb38847fc51p-4, 0x1.60925b93d6ff4p+0},
+       {0x1.01c409e9d45e1p+7, 0x1.c124b727adfe8p-1}},
+  };
+  std::vector<Outline> outlines;
+  for (const Outline& left : left_ends) {
+    outlines.push_back(left);
+    Outline turned;
+    for (const Point& p : left) turned.push_back({-p.x, -p.y});
+    outlines.push_back(turned);
+  }
+  return outlines;
+}
+
 }  // namespace bloomtile::testing

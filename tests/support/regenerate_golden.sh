@@ -12,8 +12,10 @@ while IFS= read -r line; do
     '' | '#'*) printf '%s\n' "$line" ;;
     *)
       set -- $line
-      name=$1 kind=$2 value=$3 old=$4
+      name=$1 kind=$2 value=$3 size=$4 format=$5 old=$6
       if [ "$kind" = seed ]; then set -- --seed "$value"; else set -- "$value"; fi
+      if [ "$format" = png ]; then set -- --png "$@"; fi
+      set -- --size "$size" "$@"
       "$replay" "$@" >"$image" || { echo "$name: the replay failed" >&2; exit 1; }
       sum=$(sha256sum "$image" | cut -d ' ' -f 1)
       [ "$sum" = "$old" ] || echo "$name: $old -> $sum" >&2

@@ -7,6 +7,9 @@
 //                               N is a decimal integer from 0 to 2^64 - 1
 // With --fill=PATH first, every outline takes that path of the fill:
 // certified (the program's), searched or plain. The bytes must not change.
+// Then --size N makes the image N pixels a side (one of kSizes; run()
+// through the same fused writer at that size), and --png writes it with
+// write_png() instead, from render() at that size.
 // --largest-value prints the largest component value an image can hold.
 // Exits with the program's statuses.
 #include <bloomtile/bloomtile.hpp>
@@ -19,11 +22,14 @@
 
 #include "app/run.hpp"
 #include "core/palette.hpp"
+#include "output/reduce.hpp"
 
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: bloomtile_replay [--fill=certified|searched|plain] DRAW... | --seed N\n"
+  std::fprintf(stderr,
+               "usage: bloomtile_replay [--fill=certified|searched|plain] [--size N] [--png]\n"
+               "                        DRAW... | --seed N\n"
                "       bloomtile_replay --largest-value\n");
   return 64;
 }
@@ -66,12 +72,27 @@ int main(int argc, char** argv) {
     --argc;
     ++argv;
   }
+  int size = bloomtile::kDefaultSize;
+  if (argc > 2 && std::strcmp(argv[1], "--size") == 0) {
+    size = std::atoi(argv[2]);
+    if (bloomtile::factor_for_size(size) == 0) return usage();
+    argc -= 2;
+    argv += 2;
+  }
+  bool png = false;
+  if (argc > 1 && std::strcmp(argv[1], "--png") == 0) {
+    png = true;
+    --argc;
+    ++argv;
+  }
+  const auto write = [png](const bloomtile::Image& image) {
+    return png ? bloomtile::write_png(stdout, image) : bloomtile::write_ppm(stdout, image);
+  };
   if (argc < 2) return usage();
   if (std::strcmp(argv[1], "--seed") == 0) {
     std::uint64_t seed = 0;
     if (argc != 3 || !parse_seed(argv[2], seed)) return usage();
-    return finish(
-        bloomtile::write_ppm(stdout, bloomtile::render_with(bloomtile::seeded_source(seed), path)));
+    return finish(write(bloomtile::render_with(bloomtile::seeded_source(seed), path, size)));
   }
   std::vector<double> draws;
   for (int i = 1; i < argc; ++i) {
@@ -84,12 +105,11 @@ int main(int argc, char** argv) {
     draws.push_back(u);
   }
   std::size_t next = 0;
-  return finish(bloomtile::run_with(
-      stdout,
-      [&] {
-        const double u = draws[next];
-        if (next + 1 < draws.size()) ++next;
-        return u;
-      },
-      path));
+  const auto source = [&] {
+    const double u = draws[next];
+    if (next + 1 < draws.size()) ++next;
+    return u;
+  };
+  if (png) return finish(write(bloomtile::render_with(source, path, size)));
+  return finish(bloomtile::run_with(stdout, source, path, size));
 }

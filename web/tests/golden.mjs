@@ -3,14 +3,17 @@
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 
-// [{ name, kind: 'draws' | 'seed', value, sha256 }]
+// [{ name, kind: 'draws' | 'seed', value, size: 300 | 400 | 600 | 1200,
+//    format: 'ppm' | 'png', sha256 }]
 export function readGolden(path) {
   return readFileSync(path, 'utf8')
     .split('\n')
     .filter((line) => line.trim() !== '' && !line.startsWith('#'))
     .map((line) => {
-      const [name, kind, value, sha256] = line.trim().split(/\s+/);
-      return { name, kind, value, sha256 };
+      const fields = line.trim().split(/\s+/);
+      if (fields.length !== 6) throw new Error(`${path}: not a golden line: ${line}`);
+      const [name, kind, value, size, format, sha256] = fields;
+      return { name, kind, value, size: Number(size), format, sha256 };
     });
 }
 
@@ -20,6 +23,7 @@ export function ppmText(rgba, width = 300, height = 300) {
   return lines.join('');
 }
 
+// Of bytes (a typed array) or of text, as UTF-8.
 export function sha256(text) {
   return createHash('sha256').update(text).digest('hex');
 }

@@ -1,15 +1,15 @@
-// The page in headless Chromium, as a person uses it: the golden tiles, a
-// new tile, the PNG, the CSS rule, the tiled window, the keyboard, and a
-// fragment that is not a seed.
+// The page in headless Chromium, as a person uses it: the golden tiles and
+// PNGs at every size, the size choice and its address, a new tile, the CSS
+// rule pasted into a blank page, the tiled window at two screen densities,
+// the keyboard, addresses written several ways, addresses that are not a
+// tile, and the module's refusal of a call made from inside itself.
 // usage: node page_test.mjs BUILD_WEB_DIR GOLDEN_FILE
 import { readFile } from 'node:fs/promises';
 import { launch, serve, decodePng } from './browser.mjs';
 import { readGolden, ppmText, sha256, checker } from './golden.mjs';
 
 const [webDir, goldenFile] = process.argv.slice(2);
-const golden = readGolden(goldenFile).filter((entry) => entry.kind === 'seed');
-const SIZE = 300;
-
+const golden = readGolden(goldenFile);
 const { check, report } = checker();
 
 // The first pixel where two RGBA images differ, or null.
@@ -21,117 +21,351 @@ function firstDifference(a, b) {
   return null;
 }
 
-const browser = await launch();
-const server = await serve(webDir);
-const context = await browser.newContext({
-  viewport: { width: 1000, height: 1024 }, deviceScaleFactor: 1, acceptDownloads: true,
-});
-await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url.replace(/\/$/, '') });
-const page = await context.newPage();
-const problems = [];
-page.on('console', (message) => { if (message.type() === 'error') problems.push(message.text()); });
-page.on('pageerror', (error) => problems.push(error.message));
-
-async function shown(seed) {
-  await page.waitForFunction((s) => document.body.dataset.seed === s, String(seed));
-  return Uint8Array.from(await page.evaluate(() => {
-    const canvas = document.getElementById('tile');
-    return Array.from(canvas.getContext('2d').getImageData(0, 0, 300, 300).data);
-  }));
-}
-
-try {
-  // Loads without an error, and the golden tiles are the native ones.
-  await page.goto(`${server.url}#seed=${golden[0].value}`);
-  await page.waitForFunction(() => document.body.dataset.ready === 'true');
-  check(problems.length === 0, `console errors on load: ${problems.join('; ')}`);
-  for (const entry of golden) {
-    await page.evaluate((v) => { location.hash = `seed=${v}`; }, entry.value);
-    const got = sha256(ppmText(await shown(entry.value)));
-    check(got === entry.sha256, `#seed=${entry.value}: sha256 ${got}, not ${entry.sha256}`);
-  }
-
-  // "New tile": a fresh seed in the fragment, and another picture.
-  await page.goto('about:blank');
-  await page.goto(`${server.url}#seed=2026`);
-  const before = await shown(2026);
-  await page.click('#new-tile');
-  await page.waitForFunction(() => document.body.dataset.seed !== '2026');
-  const seed = await page.evaluate(() => document.body.dataset.seed);
-  check(page.url().endsWith(`#seed=${seed}`), `after "New tile" the address is ${page.url()}`);
-  check(firstDifference(before, await shown(seed)) !== null, '"New tile" drew the same picture');
-
-  // "Download PNG": 300 x 300, named for its seed, the canvas's pixels.
-  await page.goto('about:blank');
-  await page.goto(`${server.url}#seed=2026`);
-  const tile = await shown(2026);
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
-  check(download.suggestedFilename() === 'bloomtile-2026.png', `downloaded as ${download.suggestedFilename()}`);
-  const png = decodePng(await readFile(await download.path()));
-  check(png.width === SIZE && png.height === SIZE, `the PNG is ${png.width} x ${png.height}`);
-  const downloadDifference = firstDifference(png.rgba, tile);
-  check(downloadDifference === null, `the downloaded PNG differs from the tile at ${downloadDifference}`);
-
-  // "Copy CSS": a background rule with the ground colour and the tile.
-  await page.click('#copy-css');
-  const css = await page.evaluate(() => navigator.clipboard.readText());
-  const rule = /^background: #7cc2a9 url\("data:image\/png;base64,([A-Za-z0-9+/=]+)"\) repeat;$/.exec(css);
-  check(rule !== null, `the copied CSS is ${css.slice(0, 80)}…`);
-  if (rule) {
-    const cssDifference = firstDifference(decodePng(Buffer.from(rule[1], 'base64')).rgba, tile);
-    check(cssDifference === null, `the CSS's image differs from the tile at ${cssDifference}`);
-  }
-
-  // The window, the panel hidden, is the tile repeated: no seam, no scaling.
-  await page.evaluate(() => { document.querySelector('main').style.visibility = 'hidden'; });
-  const screen = decodePng(await page.screenshot());
-  let wrong = 0, firstWrong = '';
+// How many pixels of a screenshot are not those of `tile` (size x size RGBA)
+// repeated from the top left corner, and the first of them.
+function offTile(screen, tile, size) {
+  let wrong = 0, first = '';
   for (let y = 0; y < screen.height; y++) {
     for (let x = 0; x < screen.width; x++) {
-      const s = 4 * (y * screen.width + x), t = 4 * ((y % SIZE) * SIZE + (x % SIZE));
+      const s = 4 * (y * screen.width + x), t = 4 * ((y % size) * size + (x % size));
       if (screen.rgba[s] !== tile[t] || screen.rgba[s + 1] !== tile[t + 1] || screen.rgba[s + 2] !== tile[t + 2]) {
-        if (wrong++ === 0) firstWrong = `(${x}, ${y})`;
+        if (wrong++ === 0) first = ` first at (${x}, ${y})`;
       }
     }
   }
-  check(wrong === 0, `${wrong} of ${screen.width * screen.height} window pixels are not the tile's, first at ${firstWrong}`);
-  await page.evaluate(() => { document.querySelector('main').style.visibility = ''; });
+  return wrong === 0 ? null : `${wrong} of ${screen.width * screen.height} pixels are not the tile's,${first}`;
+}
 
-  // The keyboard alone: Tab reaches "New tile" with a visible focus ring,
-  // and Enter makes a new tile.
-  await page.goto('about:blank');
-  await page.goto(`${server.url}#seed=7`);
-  await shown(7);
-  await page.keyboard.press('Tab');
-  const focused = await page.evaluate(() => {
-    const element = document.activeElement;
-    return { id: element.id, outline: getComputedStyle(element).outlineStyle };
-  });
-  check(focused.id === 'new-tile', `Tab first reaches #${focused.id}`);
-  check(focused.outline !== 'none', 'the focused button shows no outline');
-  await page.keyboard.press('Enter');
-  await page.waitForFunction(() => document.body.dataset.seed !== '7');
-  const labelled = await page.evaluate(() =>
-    [...document.querySelectorAll('button')].every((b) => b.textContent.trim() !== '') &&
-    document.getElementById('tile').getAttribute('aria-label') !== null);
-  check(labelled, 'a control without a label');
+function goldenHash(value, size, format) {
+  const entry = golden.find((e) => e.kind === 'seed' && e.value === String(value) &&
+                                   Number(e.size) === size && e.format === format);
+  return entry ? entry.sha256 : null;
+}
 
-  // A fragment that is not a seed: a message in the page, not a blank one.
-  for (const fragment of ['seed=abc', 'seed=18446744073709551616', 'seed=-1', 'seed=1.5', 'colour=red',
-                          'seed=%E0%A4%A']) {
-    await page.goto('about:blank');
-    await page.goto(`${server.url}#${fragment}`);
-    await page.waitForFunction(() => document.body.dataset.ready === 'true');
-    const message = await page.evaluate(() => {
-      const error = document.getElementById('error');
-      return error.hidden ? '' : error.textContent;
-    });
-    check(message.includes('not a seed'), `#${fragment}: the page says "${message}"`);
+const browser = await launch();
+const server = await serve(webDir);
+const origin = server.url.replace(/\/$/, '');
+const problems = [];
+
+async function newPage(options) {
+  const context = await browser.newContext({ deviceScaleFactor: 1, acceptDownloads: true, ...options });
+  await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
+  const page = await context.newPage();
+  page.on('console', (message) => { if (message.type() === 'error') problems.push(message.text()); });
+  page.on('pageerror', (error) => problems.push(error.message));
+  return page;
+}
+
+const page = await newPage({ viewport: { width: 1000, height: 1024 } });
+
+// Loads the page afresh at `fragment`.
+async function open(fragment, where = page) {
+  await where.goto('about:blank');
+  await where.goto(`${server.url}#${fragment}`);
+  try {
+    await where.waitForFunction(() => document.body.dataset.ready === 'true', null, { timeout: 10_000 });
+  } catch {
+    throw new Error(`the page at #${fragment} never got ready: ${problems.join('; ') || 'no error logged'}`);
   }
-  // And a good one after it draws again.
+}
+
+// The tile on the canvas once the page shows `seed` at `size`; where it
+// does not, an error that says what it shows instead.
+async function shown(seed, size, where = page) {
+  try {
+    await where.waitForFunction(([s, n]) => document.body.dataset.seed === s && document.body.dataset.size === n,
+                                [String(seed), String(size)], { timeout: 10_000 });
+  } catch {
+    const state = await where.evaluate(() =>
+      `seed ${document.body.dataset.seed} at size ${document.body.dataset.size}, saying ` +
+      `"${document.getElementById('error').textContent}"`);
+    throw new Error(`the page at ${where.url()} never showed seed ${seed} at size ${size}: it shows ${state}`);
+  }
+  // Typed arrays cross as bytes; as an array of numbers, a 1200-pixel tile
+  // takes seconds.
+  return where.evaluate(() => {
+    const canvas = document.getElementById('tile');
+    return canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  });
+}
+
+// The message the page shows instead of a tile; '' where it shows none.
+function errorText(where = page) {
+  return where.evaluate(() => {
+    const error = document.getElementById('error');
+    return error.hidden ? '' : error.textContent;
+  });
+}
+
+const addressFragment = (where = page) => new URL(where.url()).hash;
+
+try {
+  await open('seed=2026');
+  check(problems.length === 0, `console errors on load: ${problems.join('; ')}`);
+  // What a tile is, the page learns from the module, as the tests do.
+  const module = await page.evaluate(async () => {
+    const m = await import('./bloomtile.mjs');
+    return { sizes: m.SIZES, defaultSize: m.DEFAULT_SIZE, ground: m.GROUND };
+  });
+  const { sizes, defaultSize } = module;
+  check(JSON.stringify(sizes) === '[300,400,600,1200]' && defaultSize === 300,
+        `the module offers sizes ${sizes}, ${defaultSize} by default`);
+  const ground = await page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
+  const [r, g, b] = module.ground.match(/[0-9a-f]{2}/g).map((h) => parseInt(h, 16));
+  check(ground === `rgb(${r}, ${g}, ${b})`, `the window's ground is ${ground}, the module's ${module.ground}`);
+
+  // Every golden seed at every size: the canvas's pixels have the PPM's
+  // hash, and "Download PNG" saves the library's PNG, named for both.
+  const tiles = new Map();
+  const seeds = [...new Set(golden.filter((e) => e.kind === 'seed').map((e) => e.value))];
+  let pngsChecked = 0;
+  for (const value of seeds) {
+    for (const size of sizes) {
+      const ppm = goldenHash(value, size, 'ppm'), png = goldenHash(value, size, 'png');
+      if (!ppm && !png) continue;
+      await page.evaluate((f) => { location.hash = f; }, `seed=${value}&size=${size}`);
+      const tile = await shown(value, size);
+      tiles.set(`${value}/${size}`, tile);
+      if (ppm) {
+        const got = sha256(ppmText(tile, size, size));
+        check(got === ppm, `#seed=${value}&size=${size}: the canvas's sha256 ${got}, not ${ppm}`);
+      }
+      if (png) {
+        const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+        const name = download.suggestedFilename();
+        check(name === `bloomtile-${value}-${size}.png`, `#seed=${value}&size=${size} downloads as ${name}`);
+        const got = sha256(await readFile(await download.path()));
+        check(got === png, `#seed=${value}&size=${size}: the PNG's sha256 ${got}, not ${png}`);
+        pngsChecked++;
+      }
+    }
+  }
+  check(pngsChecked >= 2 * sizes.length, `golden PNGs for only ${pngsChecked} tiles`);
+
+  // The size choice: one radio button per size, from the keyboard, kept in
+  // the address beside the seed; the default size is left out of it.
+  await open('seed=2026');
+  const tile300 = await shown(2026, 300);
+  const choice = await page.evaluate(() =>
+    [...document.querySelectorAll('#sizes input')].map((i) => `${i.value}${i.checked ? '*' : ''}`).join(' '));
+  check(choice === '300* 400 600 1200', `the size choice is ${choice}`);
+  const focusRing = () => page.evaluate(() => {
+    const element = document.activeElement;
+    return `${element.id || element.value} ${getComputedStyle(element).outlineStyle}`;
+  });
+  await page.keyboard.press('Tab');
+  check(await focusRing() === '300 solid', `Tab first reaches ${await focusRing()}, not the size 300 with a ring`);
+  await page.keyboard.press('ArrowRight');
+  await shown(2026, 400);
+  check(addressFragment() === '#seed=2026&size=400', `after choosing 400 the address is ${addressFragment()}`);
+  check(await page.evaluate(() => document.getElementById('tile').width) === 400, 'the canvas is not 400 wide');
+  await page.keyboard.press('ArrowLeft');
+  await shown(2026, 300);
+  check(addressFragment() === '#seed=2026', `after choosing 300 again the address is ${addressFragment()}`);
+  check(firstDifference(await shown(2026, 300), tile300) === null, 'back at 300, seed 2026 is another tile');
+
+  // "New tile", by the keyboard: a fresh seed in the address, another
+  // picture, the size kept.
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowRight');
+  const tile2026at600 = await shown(2026, 600);
+  await page.keyboard.press('Tab');
+  check(await focusRing() === 'new-tile solid', `Tab then reaches ${await focusRing()}`);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.body.dataset.seed !== '2026');
+  const fresh = await page.evaluate(() => document.body.dataset.seed);
+  check(addressFragment() === `#seed=${fresh}&size=600`, `after "New tile" the address is ${addressFragment()}`);
+  check(firstDifference(await shown(fresh, 600), tile2026at600) !== null,
+        '"New tile" drew the same picture');
+  const labelled = await page.evaluate(() =>
+    [...document.querySelectorAll('button, #sizes label')].every((e) => e.textContent.trim() !== '') &&
+    document.querySelector('#sizes legend').textContent.trim() !== '' &&
+    document.getElementById('tile').getAttribute('aria-label').includes('600 by 600'));
+  check(labelled, 'a control without a label, or a tile without its size');
+
+  // One tile, one address: an encoded, zero-padded or reordered fragment
+  // draws the tile and the address becomes the plain form.
+  for (const [typed, plain, seed, size] of [
+    ['seed=%32%30%32%36', '#seed=2026', 2026, 300],
+    ['seed=007', '#seed=7', 7, 300],
+    ['seed=00', '#seed=0', 0, 300],
+    ['seed=2026&size=300', '#seed=2026', 2026, 300],
+    ['size=0600&seed=%30%30%37', '#seed=7&size=600', 7, 600],
+    ['seed=7%26size=1200', '#seed=7&size=1200', 7, 1200],
+  ]) {
+    await open(typed);
+    const tile = await shown(seed, size);
+    check(addressFragment() === plain, `#${typed}: the address became ${addressFragment()}, not ${plain}`);
+    const expected = tiles.get(`${seed}/${size}`) ?? await page.evaluate(async ([s, n]) => {
+      const m = await import('./bloomtile.mjs');
+      return m.render(BigInt(s), n);
+    }, [seed, size]);
+    const difference = firstDifference(tile, expected);
+    check(difference === null, `#${typed} is not the tile of ${plain}: ${difference}`);
+    check(await errorText() === '', `#${typed}: the page says "${await errorText()}"`);
+  }
+
+  // "Copy CSS" says what it copied: a whole rule, which a blank page's
+  // stylesheet takes as it is and then shows the tile, 300 px a tile; the
+  // 2x image on a screen of twice the density.
+  await open('seed=2026');
+  await shown(2026, 300);
+  await page.click('#copy-css');
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Copied'));
+  const said = await page.evaluate(() => document.getElementById('status').textContent);
+  check(/300-pixel tile .*600-pixel tile for 2× screens/.test(said), `after "Copy CSS" the page says "${said}"`);
+  const css = await page.evaluate(() => navigator.clipboard.readText());
+  const images = [...css.matchAll(/url\("data:image\/png;base64,([A-Za-z0-9+/=]+)"\) ?(\dx)?/g)]
+    .map((m) => ({ bytes: Buffer.from(m[1], 'base64'), density: m[2] || '' }));
+  const twice = images.find((i) => i.density === '2x');
+  check(/^body \{[^{}]*\}\s*$/.test(css) && twice !== undefined,
+        `the copied CSS is not a body rule with a 2x image: ${css.slice(0, 120)}…`);
+  if (twice) {
+    const got = sha256(twice.bytes), want = goldenHash(2026, 600, 'png');
+    check(got === want, `the rule's 2x image has sha256 ${got}, not the 600-pixel PNG's ${want}`);
+  }
+  const tile600 = twice ? decodePng(twice.bytes) : { width: 0, rgba: [] };
+  for (const [density, tile, size] of [[1, tile300, 300], [2, tile600.rgba, tile600.width]]) {
+    const blank = await newPage({ viewport: { width: 700, height: 650 }, deviceScaleFactor: density });
+    await blank.setContent('<!doctype html><title>blank</title><p>text</p>');
+    await blank.addStyleTag({ content: css });
+    const taken = await blank.evaluate(() => {
+      const rules = [...document.styleSheets].at(-1).cssRules;
+      return rules.length === 1 ? `${rules[0].selectorText} ${rules[0].style.backgroundSize}` : `${rules.length} rules`;
+    });
+    check(taken === 'body 300px 300px', `a blank page's stylesheet took the copied CSS as ${taken}`);
+    await blank.evaluate(() => { document.querySelector('p').style.visibility = 'hidden'; });
+    const screen = decodePng(await blank.screenshot({ scale: 'device' }));
+    const wrong = offTile(screen, tile, size);
+    check(wrong === null, `the copied CSS at density ${density}: ${wrong}`);
+    await blank.context().close();
+  }
+
+  // The window is the tile repeated, no seam and no scaling, from the image
+  // of the screen's density: at twice the density, the 600-pixel tile.
+  for (const [density, tile, size] of [[1, tile300, 300], [2, tile600.rgba, tile600.width]]) {
+    const where = density === 1 ? page : await newPage({ viewport: { width: 700, height: 650 }, deviceScaleFactor: density });
+    await open('seed=2026', where);
+    await shown(2026, 300, where);
+    const used = await where.evaluate(() => document.body.dataset.backgroundSize);
+    check(used === String(300 * density), `at density ${density} the window uses the ${used}-pixel image`);
+    await where.evaluate(() => { document.querySelector('main').style.visibility = 'hidden'; });
+    const screen = decodePng(await where.screenshot({ scale: 'device' }));
+    const wrong = offTile(screen, tile, size);
+    check(wrong === null, `the window at density ${density}: ${wrong}`);
+    if (where !== page) await where.context().close();
+  }
+  // A window moved to a screen of another density, or zoomed, changes image.
+  const moved = await newPage({ viewport: { width: 400, height: 300 }, deviceScaleFactor: 1 });
+  await open('seed=2026', moved);
+  await shown(2026, 300, moved);
+  // Headless Chromium looks at its media queries again only when the
+  // window's size changes too, as it does on a move to another screen.
+  const devtools = await moved.context().newCDPSession(moved);
+  await devtools.send('Emulation.setDeviceMetricsOverride',
+                      { width: 420, height: 300, deviceScaleFactor: 2, mobile: false });
+  const after = await moved.waitForFunction(() => document.body.dataset.backgroundSize === '600', null,
+                                            { timeout: 5_000 }).then(() => 'the 600', () => 'still the 300');
+  check(after === 'the 600', `moved to a screen of density 2, the window shows ${after}-pixel image`);
+  await moved.context().close();
+
+  // Addresses that are not a tile: a message in the page, cut with "…"
+  // where it is long and kept inside the panel, and buttons that look as
+  // unusable as they are.
+  const panelWidth = await page.evaluate(() => document.querySelector('main').getBoundingClientRect().width);
+  for (const [fragment, says] of [
+    ['seed=abc', '"abc" is not a seed'], ['seed=18446744073709551616', 'is not a seed'],
+    ['seed=-1', 'is not a seed'], ['seed=1.5', 'is not a seed'], ['seed=%2B7', '"+7" is not a seed'],
+    ['seed=', 'No seed'], ['colour=red', '“colour” has no place'], ['seed=%E0%A4%A', 'percent-encoding'],
+    ['seed=1&seed=2', '“seed” twice'], ['seed=7&size=500', '“500” is not a size'],
+    [`seed=${'9'.repeat(400)}`, 'is not a seed'], [`seed=${'%F0%9F%8C%B8'.repeat(100)}`, 'is not a seed'],
+  ]) {
+    await open(fragment);
+    const message = await errorText();
+    check(message.includes('is not a tile.') && message.includes(says),
+          `#${fragment.slice(0, 40)}: the page says "${message}"`);
+    // Every quotation in it, of the address or of the module's reason.
+    const quotes = [...message.matchAll(/“([^”]*)”|"([^"]*)"/g)].map((m) => m[1] ?? m[2]);
+    const long = fragment.length > 60;
+    check(quotes.length > 0 && quotes.every((q) => (long ? q.endsWith('…') : !q.includes('…')) &&
+                                                   Array.from(q).length <= 48),
+          `#${fragment.slice(0, 40)}: the message quotes ${quotes.map((q) => `"${q}"`).join(', ')}`);
+    check(!/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/.test(message),
+          `#${fragment.slice(0, 40)}: the message cuts a character in two`);
+    const fits = await page.evaluate(() => {
+      const error = document.getElementById('error'), panel = document.querySelector('main');
+      const e = error.getBoundingClientRect(), p = panel.getBoundingClientRect();
+      return { inside: error.scrollWidth <= error.clientWidth && e.right <= p.right && e.left >= p.left,
+               sizes: `the message ${error.scrollWidth} px wide in a line of ${error.clientWidth}, ` +
+                      `the panel ${p.width} px`, width: p.width };
+    });
+    check(fits.inside && fits.width === panelWidth,
+          `#${fragment.slice(0, 40)}: the message runs out of the panel: ${fits.sizes}, not ${panelWidth}`);
+  }
+  // The last fragment had no tile: its buttons look and act disabled.
+  const look = await page.evaluate(() => {
+    const style = (id) => {
+      const s = getComputedStyle(document.getElementById(id));
+      return { color: s.color, background: s.backgroundColor, border: s.borderStyle, cursor: s.cursor };
+    };
+    return { off: ['download', 'copy-css'].map((id) => document.getElementById(id).disabled),
+             enabled: style('new-tile'), disabled: style('download') };
+  });
+  check(look.off.every(Boolean), `with no tile, "Download PNG" and "Copy CSS" are enabled: ${look.off}`);
+  for (const property of ['color', 'background', 'border']) {
+    check(look.enabled[property] !== look.disabled[property],
+          `a disabled button's ${property} is an enabled one's: ${look.disabled[property]}`);
+  }
+  check(look.disabled.cursor === 'not-allowed', `a disabled button shows the ${look.disabled.cursor} cursor`);
+  await page.hover('#download', { force: true });
+  const hovered = await page.evaluate(() => getComputedStyle(document.getElementById('download')).backgroundColor);
+  check(hovered === look.disabled.background, `a disabled button lights up under the pointer: ${hovered}`);
+  // A bad size with a good seed: choosing a size mends the address.
+  await open('seed=7&size=500');
+  await page.click('#sizes input[value="1200"]');
+  await shown(7, 1200);
+  check(addressFragment() === '#seed=7&size=1200', `choosing 1200 after a bad size gave ${addressFragment()}`);
+  // And a good fragment after a bad one draws again, with working buttons.
+  await open('seed=abc');
   await page.evaluate(() => { location.hash = 'seed=2026'; });
-  check(firstDifference(await shown(2026), tile) === null, 'after a bad fragment, seed 2026 is not its tile');
+  check(firstDifference(await shown(2026, 300), tile300) === null, 'after a bad fragment, seed 2026 is not its tile');
+  check(await page.evaluate(() => !document.getElementById('download').disabled), '"Download PNG" stays disabled');
+
+  // renderDraws asked for another tile from inside its own reading of the
+  // draws (a getter) refuses that call rather than drawing over the first.
+  const reentry = await page.evaluate(async () => {
+    const m = await import('./bloomtile.mjs');
+    const plain = Array.from(m.renderDraws(new Array(m.DRAW_COUNT).fill(0.5)));
+    const draws = new Array(m.DRAW_COUNT).fill(0.5);
+    let inner = 'not called';
+    Object.defineProperty(draws, 7, {
+      get() {
+        try {
+          m.renderDraws(new Array(m.DRAW_COUNT).fill(0));
+          inner = 'drew a tile';
+        } catch (error) {
+          inner = error instanceof Error ? 'refused' : `threw ${error}`;
+        }
+        return 0.5;
+      },
+    });
+    let outer;
+    try {
+      const pixels = Array.from(m.renderDraws(draws));
+      outer = pixels.every((v, i) => v === plain[i]) ? 'the tile' : 'another tile';
+    } catch (error) {
+      outer = 'refused';
+    }
+    const after = Array.from(m.renderDraws(new Array(m.DRAW_COUNT).fill(0.5)));
+    return { inner, outer, after: after.every((v, i) => v === plain[i]) };
+  });
+  check(reentry.inner === 'refused', `the call from inside renderDraws ${reentry.inner}`);
+  check(reentry.outer !== 'another tile', 'the outer renderDraws returned another tile than its draws\'');
+  check(reentry.after, 'after the refused call, renderDraws draws another tile for the same draws');
   check(problems.length === 0, `console errors: ${problems.join('; ')}`);
+} catch (error) {
+  // A page that stops answering ends the run, counted and said as a failure.
+  check(false, error.message);
 } finally {
   await browser.close();
   server.close();

@@ -1,0 +1,211 @@
+// Every size from the one canvas: the reduction by each factor against a
+// plain one, the fused writer of each size against write_ppm() of the same
+// pixels, and render() at each size.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <bloomtile/bloomtile.hpp>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/run.hpp"
+#include "core/canvas.hpp"
+#include "output/image_writer.hpp"
+#include "output/reduce.hpp"
+#include "pattern/layout.hpp"
+#include "raster/fill.hpp"
+#include "support/capture.hpp"
+
+namespace bloomtile {
+namespace {
+
+using testing::same_text;
+
+constexpr int kFactors[] = {4, 3, 2, 1};
+
+// The reduction as the definition has it: each component of the k x k
+// samples summed, then divided by k * k, one pixel after another.
+Image plain_reduction(const Canvas& canvas, int k) {
+  const int size = kCanvasSize / k;
+  Image image{size, size, {}};
+  for (int i = 0; i < size; ++i) {
+    for (int x = 0; x < size; ++x) {
+      int sum[3] = {0, 0, 0};
+      for (int r = k * i; r < k * i + k; ++r) {
+        for (int c = k * x; c < k * x + k; ++c) {
+          const Color s = canvas.sample(r, c);
+          sum[0] += s.red;
+          sum[1] += s.green;
+          sum[2] += s.blue;
+        }
+      }
+      for (const int v : sum) image.pixels.push_back(static_cast<std::uint8_t>(v / (k * k)));
+    }
+  }
+  return image;
+}
+
+Image reduced(const Canvas& canvas, int k) {
+  Image image{reduced_size(k), reduced_size(k), std::vector<std::uint8_t>(reduced_bytes(k))};
+  reduce_canvas(canvas, k, image.pixels);
+  return image;
+}
+
+std::string ppm_of(const Image& image) {
+  std::error_code error;
+  std::string text =
+      testing::captured_output([&](std::FILE* out) { error = write_ppm(out, image); });
+  EXPECT_FALSE(error);
+  return text;
+}
+
+Canvas drawn_canvas(unsigned seed) {
+  Canvas canvas;
+  draw_pattern([&canvas](std::span<const Outline> outlines,
+                         Color color) { fill_outlines(canvas, outlines, color); },
+               testing::replay_source(testing::random_draws(seed)));
+  return canvas;
+}
+
+// For factor k: blocks of one colour, and blocks in which a single sample
+// differs, at every place of the block in turn (the first sample among
+// them), and blocks that differ only in their last row or column. Colours
+// of 200 kinds with components of 100 to 255, so that every line is 12
+// bytes and the sums come near the largest; one of them is white.
+Canvas blocks_for(int k) {
+  Canvas canvas;
+  std::mt19937 rng(static_cast<unsigned>(k));
+  std::vector<Color> colours{{255, 255, 255}};
+  while (colours.size() < 200) {
+    colours.push_back({100 + static_cast<int>(rng() % 156), 100 + static_cast<int>(rng() % 156),
+                       100 + static_cast<int>(rng() % 156)});
+  }
+  const int size = kCanvasSize / k;
+  for (int i = 0; i < size; ++i) {
+    for (int x = 0; x < size; ++x) {
+      const Color base = colours[rng() % colours.size()];
+      for (int r = 0; r < k; ++r) canvas.write_run(k * i + r, k * x, k * x + k, base);
+      const int n = i * size + x;
+      if (n % 7 == 0 || k == 1) continue;  // uniform
+      const Color other = colours[rng() % colours.size()];
+      if (n % 7 == 1) {  // the whole last row
+        canvas.write_run(k * i + k - 1, k * x, k * x + k, other);
+      } else {
+        const int place = n % (k * k);
+        canvas.write_run(k * i + place / k, k * x + place % k, k * x + place % k + 1, other);
+      }
+    }
+  }
+  return canvas;
+}
+
+// The first differing pixel, or nothing.
+::testing::AssertionResult same_pixels(const Image& actual, const Image& expected) {
+  if (actual.width != expected.width || actual.height != expected.height ||
+      actual.pixels.size() != expected.pixels.size()) {
+    return ::testing::AssertionFailure()
+           << actual.width << " x " << actual.height << " (" << actual.pixels.size()
+           << " bytes), not " << expected.width << " x " << expected.height;
+  }
+  for (std::size_t i = 0; i < actual.pixels.size(); ++i) {
+    if (actual.pixels[i] != expected.pixels[i]) {
+      const std::size_t p = i / 3;
+      return ::testing::AssertionFailure()
+             << "pixel (" << p / static_cast<std::size_t>(actual.width) << ", "
+             << p % static_cast<std::size_t>(actual.width) << ") component " << i % 3 << ": "
+             << int{actual.pixels[i]} << ", not " << int{expected.pixels[i]};
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class EveryFactor : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryFactor, ReductionIsThePlainOne) {
+  const int k = GetParam();
+  for (const Canvas& canvas : {drawn_canvas(3), drawn_canvas(4), blocks_for(k), Canvas{}}) {
+    EXPECT_TRUE(same_pixels(reduced(canvas, k), plain_reduction(canvas, k)));
+  }
+}
+
+// The fused writer of each size writes the text of the reduced pixels; a
+// row of 1200 lines of 12 bytes each fits the buffer, which here ends at an
+// inaccessible page, so that an overrun is a crash.
+TEST_P(EveryFactor, FusedWriterWritesTheReducedPixels) {
+  const int k = GetParam();
+  const long page = sysconf(_SC_PAGESIZE);
+  const std::size_t bytes = (kWriteChunk + static_cast<std::size_t>(page) - 1) /
+                            static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
+  void* mapped = mmap(nullptr, bytes + static_cast<std::size_t>(page), PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  auto* const guard = static_cast<std::uint8_t*>(mapped) + bytes;
+  ASSERT_EQ(mprotect(guard, static_cast<std::size_t>(page), PROT_NONE), 0);
+  for (const Canvas& canvas : {blocks_for(k), drawn_canvas(5)}) {
+    std::error_code error;
+    const std::string text = testing::captured_output([&](std::FILE* out) {
+      error =
+          write_image(out, canvas, std::span<std::uint8_t>(guard - kWriteChunk, kWriteChunk), k);
+    });
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(same_text(text, ppm_of(plain_reduction(canvas, k))));
+  }
+  munmap(mapped, bytes + static_cast<std::size_t>(page));
+}
+
+// render() at each size is that reduction of the same drawing, and run()'s
+// fused path at that size writes its text.
+TEST_P(EveryFactor, RenderAndRunAtTheSize) {
+  const int k = GetParam();
+  const int size = kCanvasSize / k;
+  const std::vector<double> draws = testing::random_draws(6);
+  const Image image = render(testing::replay_source(draws), size);
+  EXPECT_TRUE(same_pixels(image, plain_reduction(drawn_canvas(6), k)));
+  std::error_code error;
+  const std::string text = testing::captured_output([&](std::FILE* out) {
+    error = run_with(out, testing::replay_source(draws), FillPath::kCertified, size);
+  });
+  EXPECT_FALSE(error);
+  EXPECT_EQ(text.substr(0, text.find('\n', 3) + 1),
+            "P3\n" + std::to_string(size) + " " + std::to_string(size) + "\n");
+  EXPECT_TRUE(same_text(text, ppm_of(image)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Factors, EveryFactor, ::testing::ValuesIn(kFactors),
+                         [](const auto& info) { return "By" + std::to_string(info.param); });
+
+TEST(Render, TheSizesAndTheirDefault) {
+  EXPECT_EQ((std::vector<int>(std::begin(kSizes), std::end(kSizes))),
+            (std::vector<int>{300, 400, 600, 1200}));
+  for (const int size : kSizes) EXPECT_EQ(factor_for_size(size) * size, kCanvasSize);
+  const Image image = render(seeded_source(9), kDefaultSize);
+  EXPECT_EQ(image.pixels, render(seeded_source(9)).pixels);
+}
+
+// Another size is refused with the list of sizes, before a draw is taken.
+TEST(Render, RefusesAnotherSizeBeforeDrawing) {
+  for (const int size : {0, -300, 299, 301, 500, 800, 1199, 2400, 150}) {
+    int draws = 0;
+    const RandomSource counting = [&draws] {
+      ++draws;
+      return 0.5;
+    };
+    try {
+      static_cast<void>(render(counting, size));
+      ADD_FAILURE() << "size " << size << " was drawn";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "size " + std::to_string(size) + " is not one of 300, 400, 600, 1200");
+    }
+    EXPECT_EQ(draws, 0) << "size " << size;
+  }
+  EXPECT_THROW(reduce_canvas(Canvas{}, 5, std::span<std::uint8_t>{}), std::invalid_argument);
+  std::vector<std::uint8_t> short_by_one(reduced_bytes(2) - 1);
+  EXPECT_THROW(reduce_canvas(Canvas{}, 2, short_by_one), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace bloomtile

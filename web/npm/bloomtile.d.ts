@@ -1,0 +1,41 @@
+// The types of bloomtile.mjs.
+
+/** The sizes a tile can have, in pixels a side: 300, 400, 600 and 1200. */
+export const SIZES: readonly number[];
+/** 300. */
+export const DEFAULT_SIZE: number;
+/** @deprecated The default size, DEFAULT_SIZE. */
+export const SIZE: number;
+/** The ground colour of every tile, as "#rrggbb". */
+export const GROUND: string;
+/** The number of draws a tile takes: 100. */
+export const DRAW_COUNT: number;
+/** The largest seed, 2^64 - 1. */
+export const MAX_SEED: bigint;
+
+/** A seed: a BigInt from 0 to MAX_SEED, or a safe integer number. */
+export type Seed = bigint | number;
+
+export interface InitOptions {
+  /** Where bloomtile-core.wasm lives, resolved against the module's URL. */
+  wasmUrl?: string | URL;
+  /** The bytes of bloomtile-core.wasm. */
+  wasmBinary?: ArrayBuffer | Uint8Array;
+}
+
+/** Loads the WebAssembly from elsewhere than beside the module. */
+export function init(options?: InitOptions): Promise<void>;
+
+/** The seed of canonical decimal text ("2026"; no sign, no leading zeros). Throws an Error saying why not. */
+export function parseSeed(text: string): bigint;
+/** The seed as a BigInt; throws an Error for a number that is not a safe integer, or a value out of range. */
+export function toSeed(seed: Seed): bigint;
+
+/** The tile of the seed as RGBA pixels, size * size * 4 bytes, ready for ImageData. */
+export function render(seed: Seed, size?: number): Uint8ClampedArray;
+/** The tile of exactly DRAW_COUNT draws, each in [0, 1). */
+export function renderDraws(draws: ArrayLike<number>, size?: number): Uint8ClampedArray;
+/** The tile of the seed as PNG bytes, the same on every machine. */
+export function renderPng(seed: Seed, size?: number): Uint8Array;
+/** The tile of the draws as PNG bytes. */
+export function renderDrawsPng(draws: ArrayLike<number>, size?: number): Uint8Array;

@@ -1,0 +1,63 @@
+#!/bin/sh
+# The npm package as a JavaScript project meets it: `npm pack` of the built
+# package, the tarball installed into an empty folder, imported under Node
+# by its name, and a golden image rendered; then its types checked with
+# tsc against a small usage file.
+#   package_test.sh NPM_DIR GOLDEN_FILE TESTS_DIR
+# Exits 77 (skipped) without npm, or without tsc (node-typescript), unless
+# BLOOMTILE_REQUIRE_READERS is set.
+set -eu
+npm_dir=$1 golden=$2 tests=$3
+skip() {
+  echo "skipped: $1"
+  if [ -n "${BLOOMTILE_REQUIRE_READERS:-}" ]; then exit 1; fi
+  exit 77
+}
+command -v npm >/dev/null 2>&1 || skip "no npm"
+command -v tsc >/dev/null 2>&1 || skip "no tsc (node-typescript)"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The tarball holds the package's files and nothing else.
+(cd "$work" && npm pack --silent "$npm_dir" >pack.out)
+tarball=$work/$(tail -n 1 "$work/pack.out")
+listed=$(tar -tzf "$tarball" | sort | tr '\n' ' ')
+expected="package/LICENSE package/README.md package/bloomtile-core.mjs package/bloomtile-core.wasm package/bloomtile.d.ts package/bloomtile.mjs package/package.json "
+if [ "$listed" != "$expected" ]; then
+  echo "the tarball holds: $listed"
+  echo "not:               $expected"
+  exit 1
+fi
+
+# Installed into an empty folder, offline: the package needs nothing else.
+mkdir "$work/user"
+cd "$work/user"
+npm install --silent --offline --no-audit --no-fund --no-package-lock "$tarball" >/dev/null
+want() { grep "^$1 " "$golden" | awk '{ print $6 }'; }
+cat >use.mjs <<'JS'
+import { createHash } from 'node:crypto';
+import { render, renderPng, SIZES, GROUND } from 'bloomtile';
+const [ppmHash, pngHash] = process.argv.slice(2);
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+const rgba = render(2026n, 600);
+const lines = ['P3\n600 600\n255\n'];
+for (let i = 0; i < rgba.length; i += 4) lines.push(`${rgba[i]} ${rgba[i + 1]} ${rgba[i + 2]}\n`);
+const got = [sha256(lines.join('')), sha256(renderPng(2026n, 600))];
+console.log(`sizes ${SIZES.join(' ')}, ground ${GROUND}, ppm ${got[0]}, png ${got[1]}`);
+process.exitCode = got[0] === ppmHash && got[1] === pngHash ? 0 : 1;
+JS
+node use.mjs "$(want seed_2026_600)" "$(want seed_2026_600_png)" ||
+  { echo "the installed package's image is not the golden one"; exit 1; }
+
+# The types: a usage file that must compile, and one that must not.
+cp "$tests/package_usage.mts" usage.mts
+tsc --strict --noEmit --target es2020 --module node16 --moduleResolution node16 --lib es2020,dom usage.mts
+cat >misuse.mts <<'TS'
+import { render } from 'bloomtile';
+const pixels: Uint8Array = render('2026');
+TS
+if tsc --strict --noEmit --target es2020 --module node16 --moduleResolution node16 --lib es2020,dom misuse.mts >/dev/null; then
+  echo "tsc accepted a string seed: the types say too little"
+  exit 1
+fi
+echo "package: packed, installed, imported and type-checked"
