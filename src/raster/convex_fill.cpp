@@ -317,7 +317,7 @@ class ConvexFill {
       if (!tables_.settle_end(t, table_margin_, 0, left)) return false;
       right = right_end(m, extent_.xhi, inside_right, outside_right, exact);
     }
-    assert(one_side_as_is_inside_says(y, m, left, right));
+    assert(one_side_as_is_inside_says(y, m, left, right, right_of_centre, tables_.beyond(t)));
     if (on_canvas_) {
       write_ends<true>(at, left, right);
     } else {
@@ -327,10 +327,16 @@ class ConvexFill {
   }
 
   // What a debug build checks of every run one_side fills: is_inside agrees
-  // that the centre is outside, the interior point inside, and both ends.
-  bool one_side_as_is_inside_says(double y, double m, double left, double right) const {
+  // that the centre is outside, the interior point inside, and both ends,
+  // and that the candidate just beyond the end taken from the tables is
+  // outside (or an end of the extent, which no bisection asks).
+  bool one_side_as_is_inside_says(double y, double m, double left, double right,
+                                  bool right_of_centre, Double2 beyond) const {
     const auto inside = [this, y](double x) { return is_inside(outline_, {x, y}); };
-    return !inside(centre_) && inside(m) && inside(left) && inside(right);
+    const bool beyond_outside = right_of_centre
+                                    ? beyond[1] == extent_.xhi || !inside(beyond[1])
+                                    : beyond[0] == extent_.xlo || !inside(beyond[0]);
+    return !inside(centre_) && inside(m) && inside(left) && inside(right) && beyond_outside;
   }
 
   // What a debug build checks of every settled run: is_inside agrees at the

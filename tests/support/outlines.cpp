@@ -285,6 +285,30 @@ std::vector<Outline> near_candidate_outlines() {
       outlines.push_back(counter_clockwise({{xlo, 0.0}, {xhi, 0.0}, {bottom, 19.0}}));
     }
   }
+  // Runs on one side of the centre whose far end comes from the tables:
+  // over (0, 250), a tip at the far corner keeps the runs of the scanlines
+  // near the bottom left of the centre, 125, but holding the left half's
+  // first candidate, 62.5, and the left edge crosses one of them within
+  // ulps of a candidate of the left tree, just above a whole number. Taking
+  // the look-up's interval without its margin answers that candidate
+  // otherwise than is_inside does and moves the left end across a column.
+  // Turned half a turn about the origin (exactly), the same for the right
+  // end of runs right of the centre. (Found by a search for such
+  // crossings over the scanline, the heights and the candidate.)
+  const Outline far_ends[] = {
+      {{0x1.f4p+7, -0x1.5ep+7}, {0x0p+0, -0x1.5ep+7},
+       {0x1.30bp+5, 0x1.d8p+5}, {0x1.265ea5a5190fcp+6, 0x1.d8p+5}},
+      {{0x1.f4p+7, -0x1.3cp+8}, {0x0p+0, -0x1.3cp+8},
+       {0x1.c93p+5, 0x1.2cp+8}, {0x1.eac1117b30e28p+5, 0x1.2cp+8}},
+      {{0x1.f4p+7, -0x1.d8p+7}, {0x0p+0, -0x1.d8p+7},
+       {0x1.851p+3, 0x1.66p+7}, {0x1.3c1ef6e90feecp+6, 0x1.66p+7}},
+  };
+  for (const Outline& far_end : far_ends) {
+    outlines.push_back(far_end);
+    Outline turned;
+    for (const Point& p : far_end) turned.push_back({-p.x, -p.y});
+    outlines.push_back(turned);
+  }
   // And where the estimate says the centre is outside while is_inside says
   // it is inside: the long left edge of each triangle over (0, 199.98), from
   // (199.98, top), crosses its scanline exactly at the centre, 99.99, which
