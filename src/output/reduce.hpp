@@ -94,35 +94,71 @@ namespace detail {
 using PackedColors = std::array<std::uint64_t, Canvas::kMaxColors>;
 PackedColors packed_colors(const Canvas& canvas);
 
-// The truncated means of the 4 x 4 block at `column` of `rows`, as a pixel
-// word. The sums are never negative, so the shift is the division by 16.
-inline std::uint32_t block_mean(const PackedColors& palette, const std::uint8_t* const rows[],
-                                int column) {
-  static_assert(kSamplesPerPixel == 16);
-  std::uint64_t sum = 0;
-  for (int k = 0; k < kSupersample; ++k) {
-    const std::uint8_t* const samples = rows[k] + column;
-    for (int j = 0; j < kSupersample; ++j) sum += palette[samples[j]];
+// Sums a row of N samples sample by sample: any canvas.
+class SampleSums {
+ public:
+  explicit SampleSums(const Canvas& canvas) : palette_(packed_colors(canvas)) {}
+  template <int N>
+  std::uint64_t row(const std::uint8_t* samples) const {
+    std::uint64_t sum = 0;
+    for (int j = 0; j < N; ++j) sum += palette_[samples[j]];
+    return sum;
   }
-  return static_cast<std::uint32_t>((sum >> 4 & 0xff) | (sum >> 20 & 0xff) << 8 |
-                                    (sum >> 36 & 0xff) << 16);
-}
+
+ private:
+  PackedColors palette_;
+};
+
+// Sums a row two samples at a time: the packed sum of both colours is
+// looked up with the two bytes read as one 16-bit word, half the loads and
+// additions of SampleSums. Only for canvases whose palette has at most
+// kColors colours (every sample's index is below the palette's size): a
+// word of two such bytes is at most 0x0707, whichever byte the word holds
+// high, and only the table's entries for those words are ever set or read.
+class PairSums {
+ public:
+  static constexpr int kColors = 8;
+  static bool fits(const Canvas& canvas) { return canvas.palette_size() <= kColors; }
+
+  explicit PairSums(const Canvas& canvas) : palette_(packed_colors(canvas)) {
+    for (int a = 0; a < kColors; ++a) {
+      for (int b = 0; b < kColors; ++b) {
+        const std::uint8_t two[2] = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)};
+        pairs_[word_of(two)] = palette_[two[0]] + palette_[two[1]];
+      }
+    }
+  }
+  template <int N>
+  std::uint64_t row(const std::uint8_t* samples) const {
+    std::uint64_t sum = 0;
+    for (int j = 0; j + 2 <= N; j += 2) sum += pairs_[word_of(samples + j)];
+    if constexpr (N % 2 != 0) sum += palette_[samples[N - 1]];
+    return sum;
+  }
+
+ private:
+  static std::uint16_t word_of(const std::uint8_t* two) {
+    std::uint16_t word;
+    std::memcpy(&word, two, 2);
+    return word;
+  }
+  PackedColors palette_;
+  std::array<std::uint64_t, 0x0708> pairs_;  // set only where both bytes are below kColors
+};
 
 // The truncated means of the k x k block at `column` of `rows`, as a pixel
 // word. A lane holds at most 16 x 255, so no lane carries into the next;
 // the division of each lane by k * k is the compiler's multiply for a
-// constant, or a shift.
-template <int Factor>
-std::uint32_t block_mean_by(const PackedColors& palette, const std::uint8_t* const rows[],
-                            int column) {
+// constant, or a shift. A mean is at most 255: the mask says so to the
+// compiler, which then, for k = 4, takes each component straight from its
+// lane (sum >> 4 & 0xff and so on).
+template <int Factor, class Sums>
+std::uint32_t block_mean(const Sums& sums, const std::uint8_t* const rows[], int column) {
   constexpr std::uint64_t kArea = Factor * Factor;
   std::uint64_t sum = 0;
-  for (int k = 0; k < Factor; ++k) {
-    const std::uint8_t* const samples = rows[k] + column;
-    for (int j = 0; j < Factor; ++j) sum += palette[samples[j]];
-  }
-  return static_cast<std::uint32_t>(((sum & 0xffff) / kArea) | ((sum >> 16 & 0xffff) / kArea) << 8 |
-                                    ((sum >> 32 & 0xffff) / kArea) << 16);
+  for (int k = 0; k < Factor; ++k) sum += sums.template row<Factor>(rows[k] + column);
+  const auto mean = [sum](int lane) { return (sum >> (16 * lane) & 0xffff) / kArea & 0xff; };
+  return static_cast<std::uint32_t>(mean(0) | mean(1) << 8 | mean(2) << 16);
 }
 
 // Whether the k x k block at `column` of `rows` holds one index only.
@@ -142,13 +178,10 @@ inline bool all_set(Bytes16 mask) {
   return (halves[0] & halves[1]) == ~std::uint64_t{0};
 }
 
-}  // namespace detail
-
-template <class Sink>
-void reduce_blocks(const Canvas& canvas, Sink& sink) {
+template <class Sums, class Sink>
+void reduce_blocks_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
   static_assert(kSupersample == 4, "four blocks are 16 bytes of a row");
   static_assert(kCanvasSize % 16 == 0);
-  const detail::PackedColors palette = detail::packed_colors(canvas);
   for (int i = 0; i < kOutputSize; ++i) {
     const std::uint8_t* rows[kSupersample];
     for (int k = 0; k < kSupersample; ++k) {
@@ -163,7 +196,7 @@ void reduce_blocks(const Canvas& canvas, Sink& sink) {
       const Bytes16 same_rows = reinterpret_cast<Bytes16>((a == b) & (a == c) & (a == d));
       // Commonest of all: the four blocks lie inside one shape.
       const std::uint8_t first = rows[0][column];
-      if (detail::all_set(reinterpret_cast<Bytes16>(a == Bytes16{} + first) & same_rows)) {
+      if (all_set(reinterpret_cast<Bytes16>(a == Bytes16{} + first) & same_rows)) {
         sink.same_four(first);
         continue;
       }
@@ -177,12 +210,48 @@ void reduce_blocks(const Canvas& canvas, Sink& sink) {
         if (uniform[k] != 0) {
           sink.same(a[4 * k]);
         } else {
-          sink.mixed(detail::block_mean(palette, rows, column + 4 * k));
+          sink.mixed(block_mean<kSupersample>(sums, rows, column + 4 * k));
         }
       }
     }
     sink.row_done();
   }
+}
+
+template <int Factor, class Sums, class Sink>
+void reduce_blocks_by_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
+  for (int i = 0; i < reduced_size(Factor); ++i) {
+    const std::uint8_t* rows[Factor];
+    for (int k = 0; k < Factor; ++k) {
+      rows[k] = canvas.indices() + static_cast<std::size_t>(Factor * i + k) * kCanvasSize;
+    }
+    for (int column = 0; column < kCanvasSize; column += Factor) {
+      if (is_uniform_block<Factor>(rows, column)) {
+        sink.same(rows[0][column]);
+      } else {
+        sink.mixed(block_mean<Factor>(sums, rows, column));
+      }
+    }
+    sink.row_done();
+  }
+}
+
+// Calls `f` with the cheapest sums that serve `canvas`.
+template <class F>
+void with_sums(const Canvas& canvas, F&& f) {
+  if (PairSums::fits(canvas)) {
+    f(PairSums(canvas));
+  } else {
+    f(SampleSums(canvas));
+  }
+}
+
+}  // namespace detail
+
+template <class Sink>
+void reduce_blocks(const Canvas& canvas, Sink& sink) {
+  detail::with_sums(canvas,
+                    [&](const auto& sums) { detail::reduce_blocks_with(canvas, sums, sink); });
 }
 
 template <int Factor, class Sink>
@@ -191,21 +260,9 @@ void reduce_blocks_by(const Canvas& canvas, Sink& sink) {
   if constexpr (Factor == 4) {
     reduce_blocks(canvas, sink);
   } else {
-    const detail::PackedColors palette = detail::packed_colors(canvas);
-    for (int i = 0; i < reduced_size(Factor); ++i) {
-      const std::uint8_t* rows[Factor];
-      for (int k = 0; k < Factor; ++k) {
-        rows[k] = canvas.indices() + static_cast<std::size_t>(Factor * i + k) * kCanvasSize;
-      }
-      for (int column = 0; column < kCanvasSize; column += Factor) {
-        if (detail::is_uniform_block<Factor>(rows, column)) {
-          sink.same(rows[0][column]);
-        } else {
-          sink.mixed(detail::block_mean_by<Factor>(palette, rows, column));
-        }
-      }
-      sink.row_done();
-    }
+    detail::with_sums(canvas, [&](const auto& sums) {
+      detail::reduce_blocks_by_with<Factor>(canvas, sums, sink);
+    });
   }
 }
 
