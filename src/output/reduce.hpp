@@ -54,12 +54,30 @@ inline std::uint32_t pixel_word(Color c) {
          static_cast<std::uint32_t>(c.blue) << 16;
 }
 
+// A block of several colours at factor k: the sums of its k x k samples'
+// components, red, green and blue in the 16-bit lanes of `lanes` from the
+// lowest up. Equal sums are equal pixels.
+template <int Factor>
+struct MixedBlock {
+  std::uint64_t lanes;
+
+  // The pixel word of the truncated means. The division of each lane by
+  // k * k is the compiler's multiply for a constant, or a shift. A mean is at
+  // most 255: the mask says so to the compiler, which then, for k = 4,
+  // takes each component straight from its lane (lanes >> 4 & 0xff, ...).
+  std::uint32_t word() const {
+    constexpr std::uint64_t kArea = Factor * Factor;
+    const auto mean = [this](int lane) { return (lanes >> (16 * lane) & 0xffff) / kArea & 0xff; };
+    return static_cast<std::uint32_t>(mean(0) | mean(1) << 8 | mean(2) << 16);
+  }
+};
+
 // Hands the reduced image to `sink`, pixel by pixel in row-major order:
 //   sink.same_four(index)  four pixels whose 64 samples all hold palette
 //                          index `index`, whose colour they then are;
 //   sink.same(index)       one such pixel;
-//   sink.mixed(word)       one pixel of several colours, as pixel_word of
-//                          its truncated means;
+//   sink.mixed(block)      one pixel of several colours, a
+//                          MixedBlock<kSupersample>;
 //   sink.row_done()        after each row of pixels.
 // Most blocks lie inside one shape: sixteen equal samples, whose mean is
 // their colour. Four blocks at a time are tested for that with a few vector
@@ -68,7 +86,7 @@ template <class Sink>
 void reduce_blocks(const Canvas& canvas, Sink& sink);
 
 // The same for factor `Factor`, without same_four: a block of k x k equal
-// samples is same(index), any other mixed(word); row_done() after each of
+// samples is same(index), any other mixed(MixedBlock<Factor>); row_done() after each of
 // the reduced_size(Factor) rows. For Factor 4 it is reduce_blocks.
 template <int Factor, class Sink>
 void reduce_blocks_by(const Canvas& canvas, Sink& sink);
@@ -146,28 +164,27 @@ class PairSums {
   std::array<std::uint64_t, 0x0708> pairs_;  // set only where both bytes are below kColors
 };
 
-// The truncated means of the k x k block at `column` of `rows`, as a pixel
-// word. A lane holds at most 16 x 255, so no lane carries into the next;
-// the division of each lane by k * k is the compiler's multiply for a
-// constant, or a shift. A mean is at most 255: the mask says so to the
-// compiler, which then, for k = 4, takes each component straight from its
-// lane (sum >> 4 & 0xff and so on).
-template <int Factor, class Sums>
-std::uint32_t block_mean(const Sums& sums, const std::uint8_t* const rows[], int column) {
-  constexpr std::uint64_t kArea = Factor * Factor;
-  std::uint64_t sum = 0;
-  for (int k = 0; k < Factor; ++k) sum += sums.template row<Factor>(rows[k] + column);
-  const auto mean = [sum](int lane) { return (sum >> (16 * lane) & 0xffff) / kArea & 0xff; };
-  return static_cast<std::uint32_t>(mean(0) | mean(1) << 8 | mean(2) << 16);
+// Canvas rows lie kCanvasSize bytes apart: one pointer to a block's first
+// sample reaches all of it, which leaves the compiler registers to spare.
+inline const std::uint8_t* below(const std::uint8_t* sample, int rows) {
+  return sample + static_cast<std::ptrdiff_t>(rows) * kCanvasSize;
 }
 
-// Whether the k x k block at `column` of `rows` holds one index only.
+// The sums of the k x k block whose first sample is `block`. A lane holds
+// at most 16 x 255, so no lane carries into the next.
+template <int Factor, class Sums>
+MixedBlock<Factor> block_sums(const Sums& sums, const std::uint8_t* block) {
+  std::uint64_t lanes = 0;
+  for (int k = 0; k < Factor; ++k) lanes += sums.template row<Factor>(below(block, k));
+  return {lanes};
+}
+
+// Whether the k x k block whose first sample is `block` holds one index only.
 template <int Factor>
-bool is_uniform_block(const std::uint8_t* const rows[], int column) {
-  const std::uint8_t first = rows[0][column];
+bool is_uniform_block(const std::uint8_t* block) {
   bool same = true;
   for (int k = 0; k < Factor; ++k) {
-    for (int j = 0; j < Factor; ++j) same &= rows[k][column + j] == first;
+    for (int j = 0; j < Factor; ++j) same &= below(block, k)[j] == block[0];
   }
   return same;
 }
@@ -183,21 +200,17 @@ void reduce_blocks_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
   static_assert(kSupersample == 4, "four blocks are 16 bytes of a row");
   static_assert(kCanvasSize % 16 == 0);
   for (int i = 0; i < kOutputSize; ++i) {
-    const std::uint8_t* rows[kSupersample];
-    for (int k = 0; k < kSupersample; ++k) {
-      rows[k] = canvas.indices() + static_cast<std::size_t>(kSupersample * i + k) * kCanvasSize;
-    }
-    for (int column = 0; column < kCanvasSize; column += 16) {
+    const std::uint8_t* const top = below(canvas.indices(), kSupersample * i);
+    for (const std::uint8_t* four = top; four < top + kCanvasSize; four += 16) {
       Bytes16 a, b, c, d;
-      std::memcpy(&a, rows[0] + column, 16);
-      std::memcpy(&b, rows[1] + column, 16);
-      std::memcpy(&c, rows[2] + column, 16);
-      std::memcpy(&d, rows[3] + column, 16);
+      std::memcpy(&a, four, 16);
+      std::memcpy(&b, below(four, 1), 16);
+      std::memcpy(&c, below(four, 2), 16);
+      std::memcpy(&d, below(four, 3), 16);
       const Bytes16 same_rows = reinterpret_cast<Bytes16>((a == b) & (a == c) & (a == d));
       // Commonest of all: the four blocks lie inside one shape.
-      const std::uint8_t first = rows[0][column];
-      if (all_set(reinterpret_cast<Bytes16>(a == Bytes16{} + first) & same_rows)) {
-        sink.same_four(first);
+      if (all_set(reinterpret_cast<Bytes16>(a == Bytes16{} + four[0]) & same_rows)) {
+        sink.same_four(four[0]);
         continue;
       }
       Words4 words, same_row_words;
@@ -208,9 +221,9 @@ void reduce_blocks_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
                              reinterpret_cast<Words4>(same_row_words == ~Words4{});
       for (int k = 0; k < 4; ++k) {
         if (uniform[k] != 0) {
-          sink.same(a[4 * k]);
+          sink.same(four[4 * k]);
         } else {
-          sink.mixed(block_mean<kSupersample>(sums, rows, column + 4 * k));
+          sink.mixed(block_sums<kSupersample>(sums, four + 4 * k));
         }
       }
     }
@@ -221,15 +234,12 @@ void reduce_blocks_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
 template <int Factor, class Sums, class Sink>
 void reduce_blocks_by_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
   for (int i = 0; i < reduced_size(Factor); ++i) {
-    const std::uint8_t* rows[Factor];
-    for (int k = 0; k < Factor; ++k) {
-      rows[k] = canvas.indices() + static_cast<std::size_t>(Factor * i + k) * kCanvasSize;
-    }
-    for (int column = 0; column < kCanvasSize; column += Factor) {
-      if (is_uniform_block<Factor>(rows, column)) {
-        sink.same(rows[0][column]);
+    const std::uint8_t* const top = below(canvas.indices(), Factor * i);
+    for (const std::uint8_t* block = top; block < top + kCanvasSize; block += Factor) {
+      if (is_uniform_block<Factor>(block)) {
+        sink.same(block[0]);
       } else {
-        sink.mixed(block_mean<Factor>(sums, rows, column));
+        sink.mixed(block_sums<Factor>(sums, block));
       }
     }
     sink.row_done();

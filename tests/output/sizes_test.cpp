@@ -121,6 +121,24 @@ Canvas pairs_canvas(int count) {
   return canvas;
 }
 
+// Blocks of a colour with a first sample of another, colours that differ
+// only in blue: thousands of different sums, equal in their red and green
+// lanes, more than the writer keeps lines for, so that they meet at the
+// same places of its table.
+Canvas blues_canvas(int k) {
+  Canvas canvas;
+  std::mt19937 rng(static_cast<unsigned>(k));
+  const int size = kCanvasSize / k;
+  for (int i = 0; i < size; ++i) {
+    for (int x = 0; x < size; ++x) {
+      const Color base{200, 150, static_cast<int>(rng() % 200)};
+      for (int r = 0; r < k; ++r) canvas.write_run(k * i + r, k * x, k * x + k, base);
+      canvas.write_run(k * i, k * x, k * x + 1, Color{200, 150, static_cast<int>(rng() % 200)});
+    }
+  }
+  return canvas;
+}
+
 // The first differing pixel, or nothing.
 ::testing::AssertionResult same_pixels(const Image& actual, const Image& expected) {
   if (actual.width != expected.width || actual.height != expected.height ||
@@ -164,7 +182,7 @@ TEST_P(EveryFactor, FusedWriterWritesTheReducedPixels) {
   ASSERT_NE(mapped, MAP_FAILED);
   auto* const guard = static_cast<std::uint8_t*>(mapped) + bytes;
   ASSERT_EQ(mprotect(guard, static_cast<std::size_t>(page), PROT_NONE), 0);
-  for (const Canvas& canvas : {blocks_for(k), drawn_canvas(5), pairs_canvas(8)}) {
+  for (const Canvas& canvas : {blocks_for(k), drawn_canvas(5), pairs_canvas(8), blues_canvas(k)}) {
     std::error_code error;
     const std::string text = testing::captured_output([&](std::FILE* out) {
       error =
