@@ -85,9 +85,10 @@ struct MixedBlock {
 template <class Sink>
 void reduce_blocks(const Canvas& canvas, Sink& sink);
 
-// The same for factor `Factor`, without same_four: a block of k x k equal
-// samples is same(index), any other mixed(MixedBlock<Factor>); row_done() after each of
-// the reduced_size(Factor) rows. For Factor 4 it is reduce_blocks.
+// The same for factor `Factor`: a block of k x k equal samples is
+// same(index), any other mixed(MixedBlock<Factor>), and for factor 1 four
+// equal samples side by side are same_four(index); row_done() after each
+// of the reduced_size(Factor) rows. For Factor 4 it is reduce_blocks.
 template <int Factor, class Sink>
 void reduce_blocks_by(const Canvas& canvas, Sink& sink);
 
@@ -233,6 +234,25 @@ void reduce_blocks_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
 
 template <int Factor, class Sums, class Sink>
 void reduce_blocks_by_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
+  if constexpr (Factor == 1) {
+    // Each sample is a pixel. Four equal ones side by side, the commonest
+    // case, are one word that is its own rotation by one byte.
+    static_assert(kCanvasSize % 4 == 0);
+    for (int i = 0; i < kCanvasSize; ++i) {
+      const std::uint8_t* const top = below(canvas.indices(), i);
+      for (const std::uint8_t* four = top; four < top + kCanvasSize; four += 4) {
+        std::uint32_t word;
+        std::memcpy(&word, four, 4);
+        if (word == (word << 8 | word >> 24)) {
+          sink.same_four(four[0]);
+        } else {
+          for (int j = 0; j < 4; ++j) sink.same(four[j]);
+        }
+      }
+      sink.row_done();
+    }
+    return;
+  }
   for (int i = 0; i < reduced_size(Factor); ++i) {
     const std::uint8_t* const top = below(canvas.indices(), Factor * i);
     for (const std::uint8_t* block = top; block < top + kCanvasSize; block += Factor) {
