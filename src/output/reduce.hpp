@@ -86,9 +86,9 @@ template <class Sink>
 void reduce_blocks(const Canvas& canvas, Sink& sink);
 
 // The same for factor `Factor`: a block of k x k equal samples is
-// same(index), any other mixed(MixedBlock<Factor>), and for factor 1 four
-// equal samples side by side are same_four(index); row_done() after each
-// of the reduced_size(Factor) rows. For Factor 4 it is reduce_blocks.
+// same(index), any other mixed(MixedBlock<Factor>), and four blocks side
+// by side of one index may be same_four(index); row_done() after each of
+// the reduced_size(Factor) rows. For Factor 4 it is reduce_blocks.
 template <int Factor, class Sink>
 void reduce_blocks_by(const Canvas& canvas, Sink& sink);
 
@@ -190,10 +190,10 @@ bool is_uniform_block(const std::uint8_t* block) {
   return same;
 }
 
-inline bool all_set(Bytes16 mask) {
+inline bool all_zero(Bytes16 bytes) {
   std::uint64_t halves[2];
-  std::memcpy(halves, &mask, 16);
-  return (halves[0] & halves[1]) == ~std::uint64_t{0};
+  std::memcpy(halves, &bytes, 16);
+  return (halves[0] | halves[1]) == 0;
 }
 
 template <class Sums, class Sink>
@@ -208,18 +208,19 @@ void reduce_blocks_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
       std::memcpy(&b, below(four, 1), 16);
       std::memcpy(&c, below(four, 2), 16);
       std::memcpy(&d, below(four, 3), 16);
-      const Bytes16 same_rows = reinterpret_cast<Bytes16>((a == b) & (a == c) & (a == d));
+      // Zero where all four rows agree.
+      const Bytes16 rows_differ = (a ^ b) | (a ^ c) | (a ^ d);
       // Commonest of all: the four blocks lie inside one shape.
-      if (all_set(reinterpret_cast<Bytes16>(a == Bytes16{} + four[0]) & same_rows)) {
+      if (all_zero(rows_differ | (a ^ (Bytes16{} + four[0])))) {
         sink.same_four(four[0]);
         continue;
       }
-      Words4 words, same_row_words;
+      Words4 words, differ_words;
       std::memcpy(&words, &a, 16);
-      std::memcpy(&same_row_words, &same_rows, 16);
+      std::memcpy(&differ_words, &rows_differ, 16);
       // A word of four equal bytes is its own rotation by one byte.
       const Words4 uniform = reinterpret_cast<Words4>(words == ((words << 8) | (words >> 24))) &
-                             reinterpret_cast<Words4>(same_row_words == ~Words4{});
+                             reinterpret_cast<Words4>(differ_words == Words4{});
       for (int k = 0; k < 4; ++k) {
         if (uniform[k] != 0) {
           sink.same(four[4 * k]);
@@ -232,34 +233,62 @@ void reduce_blocks_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
   }
 }
 
-template <int Factor, class Sums, class Sink>
-void reduce_blocks_by_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
-  if constexpr (Factor == 1) {
-    // Each sample is a pixel. Four equal ones side by side, the commonest
-    // case, are one word that is its own rotation by one byte.
-    static_assert(kCanvasSize % 4 == 0);
-    for (int i = 0; i < kCanvasSize; ++i) {
-      const std::uint8_t* const top = below(canvas.indices(), i);
-      for (const std::uint8_t* four = top; four < top + kCanvasSize; four += 4) {
-        std::uint32_t word;
-        std::memcpy(&word, four, 4);
-        if (word == (word << 8 | word >> 24)) {
-          sink.same_four(four[0]);
-        } else {
-          for (int j = 0; j < 4; ++j) sink.same(four[j]);
-        }
-      }
-      sink.row_done();
+// The other factors test long spans first: 48 samples of each of a row
+// of blocks' k rows, 48 / k blocks, with vector compares. Inside a shape
+// the whole span holds one index, and its blocks are same_four, four at a
+// time.
+inline constexpr int kSpan = 48;
+
+template <int Factor>
+bool is_uniform_span(const std::uint8_t* span) {
+  const Bytes16 first = Bytes16{} + span[0];
+  Bytes16 differ{};
+  for (int k = 0; k < Factor; ++k) {
+    for (int j = 0; j < kSpan; j += 16) {
+      Bytes16 samples;
+      std::memcpy(&samples, below(span, k) + j, 16);
+      differ |= samples ^ first;
     }
-    return;
   }
-  for (int i = 0; i < reduced_size(Factor); ++i) {
-    const std::uint8_t* const top = below(canvas.indices(), Factor * i);
-    for (const std::uint8_t* block = top; block < top + kCanvasSize; block += Factor) {
+  return all_zero(differ);
+}
+
+// The blocks of a span that is not of one index.
+template <int Factor, class Sums, class Sink>
+void reduce_span(const Sums& sums, const std::uint8_t* span, Sink& sink) {
+  if constexpr (Factor == 1) {
+    // Each sample is a pixel. Four equal ones side by side are one word
+    // that is its own rotation by one byte.
+    for (const std::uint8_t* four = span; four < span + kSpan; four += 4) {
+      std::uint32_t word;
+      std::memcpy(&word, four, 4);
+      if (word == (word << 8 | word >> 24)) {
+        sink.same_four(four[0]);
+      } else {
+        for (int j = 0; j < 4; ++j) sink.same(four[j]);
+      }
+    }
+  } else {
+    for (const std::uint8_t* block = span; block < span + kSpan; block += Factor) {
       if (is_uniform_block<Factor>(block)) {
         sink.same(block[0]);
       } else {
         sink.mixed(block_sums<Factor>(sums, block));
+      }
+    }
+  }
+}
+
+template <int Factor, class Sums, class Sink>
+void reduce_blocks_by_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
+  static_assert(kCanvasSize % kSpan == 0 && kSpan % (4 * Factor) == 0);
+  for (int i = 0; i < reduced_size(Factor); ++i) {
+    const std::uint8_t* const top = below(canvas.indices(), Factor * i);
+    for (const std::uint8_t* span = top; span < top + kCanvasSize; span += kSpan) {
+      if (is_uniform_span<Factor>(span)) {
+        for (int n = 0; n < kSpan / (4 * Factor); ++n) sink.same_four(span[0]);
+      } else {
+        reduce_span<Factor>(sums, span, sink);
       }
     }
     sink.row_done();
