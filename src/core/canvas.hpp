@@ -39,8 +39,8 @@ class Canvas {
   // std::length_error for a colour beyond the first kMaxColors.
   std::uint8_t palette_index(Color color);
 
-  // Overwrites samples [first, end) of `row` with palette index `ink`;
-  // indices are already wrapped.
+  // Overwrites samples [first, end) of `row` with palette index `ink`, one
+  // that palette_index() gave; indices are already wrapped.
   void write_run(int row, int first, int end, std::uint8_t ink) {
     if (first < end) {
       std::memset(&samples_.data()[offset(row, first)], ink, static_cast<std::size_t>(end - first));
@@ -57,6 +57,8 @@ class Canvas {
   // The palette indices of the samples, row-major.
   const std::uint8_t* indices() const { return samples_.data(); }
   const Color& palette_color(std::uint8_t index) const { return palette_[index]; }
+  // The colours in the palette; every sample's index lies below it.
+  int palette_size() const { return palette_size_; }
 
   std::span<std::uint8_t> extra() { return {samples_.data() + kBytes, samples_.size() - kBytes}; }
 

@@ -68,7 +68,6 @@ class LineEmitter {
     for (int k = 0; k < 4; ++k, p += size) std::memcpy(p, &text, sizeof text);
     p_ = p;
   }
-  void line_of(std::uint32_t word) { p_ = put_line(p_, word); }
   // Passes the text on once fewer than `room` bytes are left.
   void make_room() {
     if (p_ > limit_) flush();
@@ -90,6 +89,12 @@ constexpr std::size_t row_room(int size) { return static_cast<std::size_t>(size)
 
 // The reduced canvas as text. A pixel of one palette colour, the commonest
 // by far, copies that colour's line, made once.
+//
+// Mixed pixels repeat too: a drawing's edges mix the same few colours in
+// the same few proportions (at 300 pixels, about 280 different sums among
+// some 10,000 mixed blocks). So the line of each block's sums is kept in a
+// small table, at a place chosen by a hash of the sums, and a block whose
+// sums are already there (about nine in ten) copies its line.
 class TextSink {
  public:
   TextSink(const Canvas& canvas, LineEmitter emit) : emit_(emit) {
@@ -97,19 +102,34 @@ class TextSink {
       lines_[static_cast<std::size_t>(i)] =
           format_line(pixel_word(canvas.palette_color(static_cast<std::uint8_t>(i))));
     }
+    // No block has these sums: a lane holds at most 16 x 255.
+    for (MixedLine& kept : mixed_) kept.lanes = ~std::uint64_t{0};
   }
 
   void same_four(std::uint8_t index) { emit_.four_lines(lines_[index]); }
   void same(std::uint8_t index) { emit_.line(lines_[index]); }
-  void mixed(std::uint32_t word) { emit_.line_of(word); }
+  template <int Factor>
+  void mixed(MixedBlock<Factor> block) {
+    MixedLine& kept = mixed_[(block.lanes * 0x9e3779b97f4a7c15u) >> 56];
+    if (kept.lanes != block.lanes) {
+      kept.lanes = block.lanes;
+      kept.line = format_line(block.word());
+    }
+    emit_.line(kept.line);
+  }
   void row_done() { emit_.make_room(); }
   LineEmitter& emitter() { return emit_; }
 
  private:
+  struct MixedLine {
+    std::uint64_t lanes;
+    PixelLine line;
+  };
   // Its own, not shared: the compiler then keeps the write position in a
   // register through a whole row.
   LineEmitter emit_;
   std::array<PixelLine, Canvas::kMaxColors> lines_;
+  std::array<MixedLine, 256> mixed_;  // a line only where `lanes` is set
 };
 
 std::string ppm_header(int width, int height) {

@@ -42,7 +42,9 @@ class PixelSink {
     std::memcpy(out_, four_[index].data(), 3);
     out_ += 3;
   }
-  void mixed(std::uint32_t word) {
+  template <int Factor>
+  void mixed(MixedBlock<Factor> block) {
+    const std::uint32_t word = block.word();
     for (int k = 0; k < 3; ++k) out_[k] = static_cast<std::uint8_t>(word >> (8 * k));
     out_ += 3;
   }

@@ -54,12 +54,30 @@ inline std::uint32_t pixel_word(Color c) {
          static_cast<std::uint32_t>(c.blue) << 16;
 }
 
+// A block of several colours at factor k: the sums of its k x k samples'
+// components, red, green and blue in the 16-bit lanes of `lanes` from the
+// lowest up. Equal sums are equal pixels.
+template <int Factor>
+struct MixedBlock {
+  std::uint64_t lanes;
+
+  // The pixel word of the truncated means. The division of each lane by
+  // k * k is the compiler's multiply for a constant, or a shift. A mean is at
+  // most 255: the mask says so to the compiler, which then, for k = 4,
+  // takes each component straight from its lane (lanes >> 4 & 0xff, ...).
+  std::uint32_t word() const {
+    constexpr std::uint64_t kArea = Factor * Factor;
+    const auto mean = [this](int lane) { return (lanes >> (16 * lane) & 0xffff) / kArea & 0xff; };
+    return static_cast<std::uint32_t>(mean(0) | mean(1) << 8 | mean(2) << 16);
+  }
+};
+
 // Hands the reduced image to `sink`, pixel by pixel in row-major order:
 //   sink.same_four(index)  four pixels whose 64 samples all hold palette
 //                          index `index`, whose colour they then are;
 //   sink.same(index)       one such pixel;
-//   sink.mixed(word)       one pixel of several colours, as pixel_word of
-//                          its truncated means;
+//   sink.mixed(block)      one pixel of several colours, a
+//                          MixedBlock<kSupersample>;
 //   sink.row_done()        after each row of pixels.
 // Most blocks lie inside one shape: sixteen equal samples, whose mean is
 // their colour. Four blocks at a time are tested for that with a few vector
@@ -67,8 +85,9 @@ inline std::uint32_t pixel_word(Color c) {
 template <class Sink>
 void reduce_blocks(const Canvas& canvas, Sink& sink);
 
-// The same for factor `Factor`, without same_four: a block of k x k equal
-// samples is same(index), any other mixed(word); row_done() after each of
+// The same for factor `Factor`: a block of k x k equal samples is
+// same(index), any other mixed(MixedBlock<Factor>), and four blocks side
+// by side of one index may be same_four(index); row_done() after each of
 // the reduced_size(Factor) rows. For Factor 4 it is reduce_blocks.
 template <int Factor, class Sink>
 void reduce_blocks_by(const Canvas& canvas, Sink& sink);
@@ -94,95 +113,204 @@ namespace detail {
 using PackedColors = std::array<std::uint64_t, Canvas::kMaxColors>;
 PackedColors packed_colors(const Canvas& canvas);
 
-// The truncated means of the 4 x 4 block at `column` of `rows`, as a pixel
-// word. The sums are never negative, so the shift is the division by 16.
-inline std::uint32_t block_mean(const PackedColors& palette, const std::uint8_t* const rows[],
-                                int column) {
-  static_assert(kSamplesPerPixel == 16);
-  std::uint64_t sum = 0;
-  for (int k = 0; k < kSupersample; ++k) {
-    const std::uint8_t* const samples = rows[k] + column;
-    for (int j = 0; j < kSupersample; ++j) sum += palette[samples[j]];
+// Sums a row of N samples sample by sample: any canvas.
+class SampleSums {
+ public:
+  explicit SampleSums(const Canvas& canvas) : palette_(packed_colors(canvas)) {}
+  template <int N>
+  std::uint64_t row(const std::uint8_t* samples) const {
+    std::uint64_t sum = 0;
+    for (int j = 0; j < N; ++j) sum += palette_[samples[j]];
+    return sum;
   }
-  return static_cast<std::uint32_t>((sum >> 4 & 0xff) | (sum >> 20 & 0xff) << 8 |
-                                    (sum >> 36 & 0xff) << 16);
+
+ private:
+  PackedColors palette_;
+};
+
+// Sums a row two samples at a time: the packed sum of both colours is
+// looked up with the two bytes read as one 16-bit word, half the loads and
+// additions of SampleSums. Only for canvases whose palette has at most
+// kColors colours (every sample's index is below the palette's size): a
+// word of two such bytes is at most 0x0707, whichever byte the word holds
+// high, and only the table's entries for those words are ever set or read.
+class PairSums {
+ public:
+  static constexpr int kColors = 8;
+  static bool fits(const Canvas& canvas) { return canvas.palette_size() <= kColors; }
+
+  explicit PairSums(const Canvas& canvas) : palette_(packed_colors(canvas)) {
+    for (int a = 0; a < kColors; ++a) {
+      for (int b = 0; b < kColors; ++b) {
+        const std::uint8_t two[2] = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)};
+        pairs_[word_of(two)] = palette_[two[0]] + palette_[two[1]];
+      }
+    }
+  }
+  template <int N>
+  std::uint64_t row(const std::uint8_t* samples) const {
+    std::uint64_t sum = 0;
+    for (int j = 0; j + 2 <= N; j += 2) sum += pairs_[word_of(samples + j)];
+    if constexpr (N % 2 != 0) sum += palette_[samples[N - 1]];
+    return sum;
+  }
+
+ private:
+  static std::uint16_t word_of(const std::uint8_t* two) {
+    std::uint16_t word;
+    std::memcpy(&word, two, 2);
+    return word;
+  }
+  PackedColors palette_;
+  std::array<std::uint64_t, 0x0708> pairs_;  // set only where both bytes are below kColors
+};
+
+// Canvas rows lie kCanvasSize bytes apart: one pointer to a block's first
+// sample reaches all of it, which leaves the compiler registers to spare.
+inline const std::uint8_t* below(const std::uint8_t* sample, int rows) {
+  return sample + static_cast<std::ptrdiff_t>(rows) * kCanvasSize;
 }
 
-// The truncated means of the k x k block at `column` of `rows`, as a pixel
-// word. A lane holds at most 16 x 255, so no lane carries into the next;
-// the division of each lane by k * k is the compiler's multiply for a
-// constant, or a shift.
-template <int Factor>
-std::uint32_t block_mean_by(const PackedColors& palette, const std::uint8_t* const rows[],
-                            int column) {
-  constexpr std::uint64_t kArea = Factor * Factor;
-  std::uint64_t sum = 0;
-  for (int k = 0; k < Factor; ++k) {
-    const std::uint8_t* const samples = rows[k] + column;
-    for (int j = 0; j < Factor; ++j) sum += palette[samples[j]];
-  }
-  return static_cast<std::uint32_t>(((sum & 0xffff) / kArea) | ((sum >> 16 & 0xffff) / kArea) << 8 |
-                                    ((sum >> 32 & 0xffff) / kArea) << 16);
+// The sums of the k x k block whose first sample is `block`. A lane holds
+// at most 16 x 255, so no lane carries into the next.
+template <int Factor, class Sums>
+MixedBlock<Factor> block_sums(const Sums& sums, const std::uint8_t* block) {
+  std::uint64_t lanes = 0;
+  for (int k = 0; k < Factor; ++k) lanes += sums.template row<Factor>(below(block, k));
+  return {lanes};
 }
 
-// Whether the k x k block at `column` of `rows` holds one index only.
+// Whether the k x k block whose first sample is `block` holds one index only.
 template <int Factor>
-bool is_uniform_block(const std::uint8_t* const rows[], int column) {
-  const std::uint8_t first = rows[0][column];
+bool is_uniform_block(const std::uint8_t* block) {
   bool same = true;
   for (int k = 0; k < Factor; ++k) {
-    for (int j = 0; j < Factor; ++j) same &= rows[k][column + j] == first;
+    for (int j = 0; j < Factor; ++j) same &= below(block, k)[j] == block[0];
   }
   return same;
 }
 
-inline bool all_set(Bytes16 mask) {
+inline bool all_zero(Bytes16 bytes) {
   std::uint64_t halves[2];
-  std::memcpy(halves, &mask, 16);
-  return (halves[0] & halves[1]) == ~std::uint64_t{0};
+  std::memcpy(halves, &bytes, 16);
+  return (halves[0] | halves[1]) == 0;
+}
+
+template <class Sums, class Sink>
+void reduce_blocks_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
+  static_assert(kSupersample == 4, "four blocks are 16 bytes of a row");
+  static_assert(kCanvasSize % 16 == 0);
+  for (int i = 0; i < kOutputSize; ++i) {
+    const std::uint8_t* const top = below(canvas.indices(), kSupersample * i);
+    for (const std::uint8_t* four = top; four < top + kCanvasSize; four += 16) {
+      Bytes16 a, b, c, d;
+      std::memcpy(&a, four, 16);
+      std::memcpy(&b, below(four, 1), 16);
+      std::memcpy(&c, below(four, 2), 16);
+      std::memcpy(&d, below(four, 3), 16);
+      // Zero where all four rows agree.
+      const Bytes16 rows_differ = (a ^ b) | (a ^ c) | (a ^ d);
+      // Commonest of all: the four blocks lie inside one shape.
+      if (all_zero(rows_differ | (a ^ (Bytes16{} + four[0])))) {
+        sink.same_four(four[0]);
+        continue;
+      }
+      Words4 words, differ_words;
+      std::memcpy(&words, &a, 16);
+      std::memcpy(&differ_words, &rows_differ, 16);
+      // A word of four equal bytes is its own rotation by one byte.
+      const Words4 uniform = reinterpret_cast<Words4>(words == ((words << 8) | (words >> 24))) &
+                             reinterpret_cast<Words4>(differ_words == Words4{});
+      for (int k = 0; k < 4; ++k) {
+        if (uniform[k] != 0) {
+          sink.same(four[4 * k]);
+        } else {
+          sink.mixed(block_sums<kSupersample>(sums, four + 4 * k));
+        }
+      }
+    }
+    sink.row_done();
+  }
+}
+
+// The other factors test long spans first: 48 samples of each of a row
+// of blocks' k rows, 48 / k blocks, with vector compares. Inside a shape
+// the whole span holds one index, and its blocks are same_four, four at a
+// time.
+inline constexpr int kSpan = 48;
+
+template <int Factor>
+bool is_uniform_span(const std::uint8_t* span) {
+  const Bytes16 first = Bytes16{} + span[0];
+  Bytes16 differ{};
+  for (int k = 0; k < Factor; ++k) {
+    for (int j = 0; j < kSpan; j += 16) {
+      Bytes16 samples;
+      std::memcpy(&samples, below(span, k) + j, 16);
+      differ |= samples ^ first;
+    }
+  }
+  return all_zero(differ);
+}
+
+// The blocks of a span that is not of one index.
+template <int Factor, class Sums, class Sink>
+void reduce_span(const Sums& sums, const std::uint8_t* span, Sink& sink) {
+  if constexpr (Factor == 1) {
+    // Each sample is a pixel. Four equal ones side by side are one word
+    // that is its own rotation by one byte.
+    for (const std::uint8_t* four = span; four < span + kSpan; four += 4) {
+      std::uint32_t word;
+      std::memcpy(&word, four, 4);
+      if (word == (word << 8 | word >> 24)) {
+        sink.same_four(four[0]);
+      } else {
+        for (int j = 0; j < 4; ++j) sink.same(four[j]);
+      }
+    }
+  } else {
+    for (const std::uint8_t* block = span; block < span + kSpan; block += Factor) {
+      if (is_uniform_block<Factor>(block)) {
+        sink.same(block[0]);
+      } else {
+        sink.mixed(block_sums<Factor>(sums, block));
+      }
+    }
+  }
+}
+
+template <int Factor, class Sums, class Sink>
+void reduce_blocks_by_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
+  static_assert(kCanvasSize % kSpan == 0 && kSpan % (4 * Factor) == 0);
+  for (int i = 0; i < reduced_size(Factor); ++i) {
+    const std::uint8_t* const top = below(canvas.indices(), Factor * i);
+    for (const std::uint8_t* span = top; span < top + kCanvasSize; span += kSpan) {
+      if (is_uniform_span<Factor>(span)) {
+        for (int n = 0; n < kSpan / (4 * Factor); ++n) sink.same_four(span[0]);
+      } else {
+        reduce_span<Factor>(sums, span, sink);
+      }
+    }
+    sink.row_done();
+  }
+}
+
+// Calls `f` with the cheapest sums that serve `canvas`.
+template <class F>
+void with_sums(const Canvas& canvas, F&& f) {
+  if (PairSums::fits(canvas)) {
+    f(PairSums(canvas));
+  } else {
+    f(SampleSums(canvas));
+  }
 }
 
 }  // namespace detail
 
 template <class Sink>
 void reduce_blocks(const Canvas& canvas, Sink& sink) {
-  static_assert(kSupersample == 4, "four blocks are 16 bytes of a row");
-  static_assert(kCanvasSize % 16 == 0);
-  const detail::PackedColors palette = detail::packed_colors(canvas);
-  for (int i = 0; i < kOutputSize; ++i) {
-    const std::uint8_t* rows[kSupersample];
-    for (int k = 0; k < kSupersample; ++k) {
-      rows[k] = canvas.indices() + static_cast<std::size_t>(kSupersample * i + k) * kCanvasSize;
-    }
-    for (int column = 0; column < kCanvasSize; column += 16) {
-      Bytes16 a, b, c, d;
-      std::memcpy(&a, rows[0] + column, 16);
-      std::memcpy(&b, rows[1] + column, 16);
-      std::memcpy(&c, rows[2] + column, 16);
-      std::memcpy(&d, rows[3] + column, 16);
-      const Bytes16 same_rows = reinterpret_cast<Bytes16>((a == b) & (a == c) & (a == d));
-      // Commonest of all: the four blocks lie inside one shape.
-      const std::uint8_t first = rows[0][column];
-      if (detail::all_set(reinterpret_cast<Bytes16>(a == Bytes16{} + first) & same_rows)) {
-        sink.same_four(first);
-        continue;
-      }
-      Words4 words, same_row_words;
-      std::memcpy(&words, &a, 16);
-      std::memcpy(&same_row_words, &same_rows, 16);
-      // A word of four equal bytes is its own rotation by one byte.
-      const Words4 uniform = reinterpret_cast<Words4>(words == ((words << 8) | (words >> 24))) &
-                             reinterpret_cast<Words4>(same_row_words == ~Words4{});
-      for (int k = 0; k < 4; ++k) {
-        if (uniform[k] != 0) {
-          sink.same(a[4 * k]);
-        } else {
-          sink.mixed(detail::block_mean(palette, rows, column + 4 * k));
-        }
-      }
-    }
-    sink.row_done();
-  }
+  detail::with_sums(canvas,
+                    [&](const auto& sums) { detail::reduce_blocks_with(canvas, sums, sink); });
 }
 
 template <int Factor, class Sink>
@@ -191,21 +319,9 @@ void reduce_blocks_by(const Canvas& canvas, Sink& sink) {
   if constexpr (Factor == 4) {
     reduce_blocks(canvas, sink);
   } else {
-    const detail::PackedColors palette = detail::packed_colors(canvas);
-    for (int i = 0; i < reduced_size(Factor); ++i) {
-      const std::uint8_t* rows[Factor];
-      for (int k = 0; k < Factor; ++k) {
-        rows[k] = canvas.indices() + static_cast<std::size_t>(Factor * i + k) * kCanvasSize;
-      }
-      for (int column = 0; column < kCanvasSize; column += Factor) {
-        if (detail::is_uniform_block<Factor>(rows, column)) {
-          sink.same(rows[0][column]);
-        } else {
-          sink.mixed(detail::block_mean_by<Factor>(palette, rows, column));
-        }
-      }
-      sink.row_done();
-    }
+    detail::with_sums(canvas, [&](const auto& sums) {
+      detail::reduce_blocks_by_with<Factor>(canvas, sums, sink);
+    });
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/run.hpp"
 #include "core/canvas.hpp"
+#include "core/palette.hpp"
 #include "output/image_writer.hpp"
 #include "output/reduce.hpp"
 #include "pattern/layout.hpp"
@@ -102,6 +103,42 @@ Canvas blocks_for(int k) {
   return canvas;
 }
 
+// A canvas of `count` colours (the ground and count - 1 more) in which
+// every ordered pair of them lies side by side in every row, at even
+// columns and at odd ones: the blocks of every factor sum each pair. Eight
+// colours are the most that the writer sums two samples at a time; nine
+// take the sample-by-sample sums.
+Canvas pairs_canvas(int count) {
+  Canvas canvas;
+  std::vector<Color> colours{kBackgroundColor};
+  for (int c = 1; c < count; ++c) colours.push_back({255 - 20 * c, 17 * c, 100 + 13 * c});
+  for (int y = 0; y < kCanvasSize; ++y) {
+    for (int x = 0; x < kCanvasSize; ++x) {
+      const int first = (x / 2 + y) % count, second = (x / (2 * count) + 3 * y) % count;
+      canvas.write_run(y, x, x + 1, colours[static_cast<std::size_t>(x % 2 == 0 ? first : second)]);
+    }
+  }
+  return canvas;
+}
+
+// Blocks of a colour with a first sample of another, colours that differ
+// only in blue: thousands of different sums, equal in their red and green
+// lanes, more than the writer keeps lines for, so that they meet at the
+// same places of its table.
+Canvas blues_canvas(int k) {
+  Canvas canvas;
+  std::mt19937 rng(static_cast<unsigned>(k));
+  const int size = kCanvasSize / k;
+  for (int i = 0; i < size; ++i) {
+    for (int x = 0; x < size; ++x) {
+      const Color base{200, 150, static_cast<int>(rng() % 200)};
+      for (int r = 0; r < k; ++r) canvas.write_run(k * i + r, k * x, k * x + k, base);
+      canvas.write_run(k * i, k * x, k * x + 1, Color{200, 150, static_cast<int>(rng() % 200)});
+    }
+  }
+  return canvas;
+}
+
 // The first differing pixel, or nothing.
 ::testing::AssertionResult same_pixels(const Image& actual, const Image& expected) {
   if (actual.width != expected.width || actual.height != expected.height ||
@@ -126,7 +163,8 @@ class EveryFactor : public ::testing::TestWithParam<int> {};
 
 TEST_P(EveryFactor, ReductionIsThePlainOne) {
   const int k = GetParam();
-  for (const Canvas& canvas : {drawn_canvas(3), drawn_canvas(4), blocks_for(k), Canvas{}}) {
+  for (const Canvas& canvas :
+       {drawn_canvas(3), drawn_canvas(4), blocks_for(k), pairs_canvas(8), pairs_canvas(9), Canvas{}}) {
     EXPECT_TRUE(same_pixels(reduced(canvas, k), plain_reduction(canvas, k)));
   }
 }
@@ -144,7 +182,7 @@ TEST_P(EveryFactor, FusedWriterWritesTheReducedPixels) {
   ASSERT_NE(mapped, MAP_FAILED);
   auto* const guard = static_cast<std::uint8_t*>(mapped) + bytes;
   ASSERT_EQ(mprotect(guard, static_cast<std::size_t>(page), PROT_NONE), 0);
-  for (const Canvas& canvas : {blocks_for(k), drawn_canvas(5)}) {
+  for (const Canvas& canvas : {blocks_for(k), drawn_canvas(5), pairs_canvas(8), blues_canvas(k)}) {
     std::error_code error;
     const std::string text = testing::captured_output([&](std::FILE* out) {
       error =
