@@ -237,10 +237,12 @@ class ConvexFill {
     const double end_y = static_cast<double>(extent_.last + 1);
     Scanline at(extent_.first);
     for (; at.y < tables_y; at.next()) stepwise(at);
-    if (on_canvas_) {
-      for (; at.y < below_y; at.next()) tabled<true>(at);
-    } else {
-      for (; at.y < below_y; at.next()) tabled<false>(at);
+    if (at.y < below_y) {
+      if (on_canvas_) {
+        tabled_stretch<true>(at, below_y);
+      } else {
+        tabled_stretch<false>(at, below_y);
+      }
     }
     for (; at.y < end_y; at.next()) stepwise(at);
   }
@@ -263,9 +265,17 @@ class ConvexFill {
   // neither estimate lies within the margin of its interval's ends; then
   // the columns of the candidates the bisections end on, which lie on
   // either side of the centre. Otherwise the stepwise search.
+  // The tabled scanlines from `at` to end_y, both estimates of each in the
+  // lanes of a ChainPair local to the loop. (The stepwise scanlines below
+  // walk the chains on from where they were: the walk only moves down.)
   template <bool kOnCanvas>
-  void tabled(const Scanline& at) {
-    const Double2 t{chains_.rising.advance_to(at.y), chains_.falling.advance_to(at.y)};
+  void tabled_stretch(Scanline& at, double end_y) {
+    ChainPair pair(chains_.rising, chains_.falling);
+    for (; at.y < end_y; at.next()) tabled<kOnCanvas>(at, pair.estimates(at.y));
+  }
+
+  template <bool kOnCanvas>
+  void tabled(const Scanline& at, Double2 t) {
     double left, right;
     if (!tables_.settle(t, table_margin_, left, right)) {
       if (!one_side(at, t)) search_scanline(at.y, at.row, t[0], t[1]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -179,12 +180,23 @@ class Chain {
   // last one asked for; above the chain its first edge is extrapolated) and
   // estimates where its line crosses y.
   double advance_to(double y) {
-    while (y > edge_->bottom) {
-      edge_ = forward_ ? (edge_ == last_ ? begin_ : edge_ + 1)
-                       : (edge_ == begin_ ? last_ : edge_ - 1);
-    }
+    const EdgeLine& e = edge_at(y);
     double q;
-    return edge_estimate(edge_->ax, edge_->ay, edge_->dx, edge_->inverse_dy, y, q);
+    return edge_estimate(e.ax, e.ay, e.dx, e.inverse_dy, y, q);
+  }
+
+  // The same walk, without the estimate: the edge spanning scanline y. A
+  // caller that knows the chain's direction names it, which keeps the
+  // walk's steps free of a test of it.
+  template <int kDirection = 0>
+  [[gnu::always_inline]] const EdgeLine& edge_at(double y) {
+    assert(kDirection == 0 || (kDirection > 0) == forward_);
+    const bool forward = kDirection == 0 ? forward_ : kDirection > 0;
+    while (y > edge_->bottom) {
+      edge_ = forward ? (edge_ == last_ ? begin_ : edge_ + 1)
+                      : (edge_ == begin_ ? last_ : edge_ - 1);
+    }
+    return *edge_;
   }
 
  private:
@@ -192,6 +204,30 @@ class Chain {
   const EdgeLine* last_ = nullptr;
   const EdgeLine* edge_ = nullptr;
   bool forward_ = true;
+};
+
+// Both chains' estimates for a scanline, the rising chain's in lane 0 and
+// the falling chain's in lane 1: Chain::advance_to on copies of the two
+// chains, each walked in its known direction. Kept in a local of the loop
+// that uses it, whose address nothing takes, the copies' edges stay in
+// registers: the canvas's stores (bytes, which may alias anything in
+// memory) would otherwise make the compiler reload them on every scanline.
+class ChainPair {
+ public:
+  ChainPair(const Chain& rising, const Chain& falling) : rising_(rising), falling_(falling) {}
+
+  // The two estimates for scanline y, not above the last one either chain
+  // was asked for.
+  [[gnu::always_inline]] Double2 estimates(double y) {
+    const EdgeLine& r = rising_.edge_at<1>(y);
+    const EdgeLine& f = falling_.edge_at<-1>(y);
+    double q;
+    return Double2{edge_estimate(r.ax, r.ay, r.dx, r.inverse_dy, y, q),
+                   edge_estimate(f.ax, f.ay, f.dx, f.inverse_dy, y, q)};
+  }
+
+ private:
+  Chain rising_, falling_;
 };
 
 // A level edge (dy == 0) accepts all of a scanline or none of it.

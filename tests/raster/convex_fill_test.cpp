@@ -107,7 +107,7 @@ TEST(StoreRun, WritesWhatMemsetWrites) {
 // The certificate in lanes and its scalar twin agree on every outline of the
 // comparison suites: the same answer, and for a certified outline the same
 // extent, level edges and edges, bit for bit, and the same estimates down
-// both chains.
+// both chains, one at a time and as a pair.
 TEST(ConvexChains, LanesAndScalarTwinAgree) {
   std::vector<Outline> outlines = testing::assorted_outlines(7, 300);
   for (auto* more : {&testing::constructed_outlines, &testing::near_candidate_outlines,
@@ -139,13 +139,19 @@ TEST(ConvexChains, LanesAndScalarTwinAgree) {
       ASSERT_EQ(std::memcmp(&lanes.edge(i), &scalar.edge(i), sizeof(EdgeLine)), 0)
           << "outline " << k << ", edge " << i;
     }
+    // The pair of the tabled scanlines gives the chains' estimates in its
+    // two lanes.
+    ChainPair pair(lanes.rising, lanes.falling);
     for (std::int64_t y = a.first; y <= a.last; ++y) {
       const double at = static_cast<double>(y);
       const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
-      ASSERT_EQ(bits(lanes.rising.advance_to(at)), bits(scalar.rising.advance_to(at)))
-          << "outline " << k << ", scanline " << y;
-      ASSERT_EQ(bits(lanes.falling.advance_to(at)), bits(scalar.falling.advance_to(at)))
-          << "outline " << k << ", scanline " << y;
+      const std::uint64_t left = bits(scalar.rising.advance_to(at));
+      const std::uint64_t right = bits(scalar.falling.advance_to(at));
+      ASSERT_EQ(bits(lanes.rising.advance_to(at)), left) << "outline " << k << ", scanline " << y;
+      ASSERT_EQ(bits(lanes.falling.advance_to(at)), right) << "outline " << k << ", scanline " << y;
+      const Double2 both = pair.estimates(at);
+      ASSERT_TRUE(bits(both[0]) == left && bits(both[1]) == right)
+          << "outline " << k << ", scanline " << y << ": the pair's lanes";
     }
   }
   EXPECT_GT(certified, 300);
