@@ -29,8 +29,9 @@ Outline petal(const ControlPoints& scaled, double cx, double cy, double deg) {
 }
 
 void draw_disc(const FillOutlines& fill, double x, double y, double radius_px, Color color) {
-  const Outline disc[] = {
-      translate_points(ring_points(radius_px * kSupersampleScale, kDiscPoints), x, y)};
+  Outline disc[] = {ring_points(radius_px * kSupersampleScale, kDiscPoints)};
+  // Moved as translate_points moves them, in place: one list, not two.
+  for (Point& p : disc[0]) p = {p.x + x, p.y + y};
   fill(disc, color);
 }
 
@@ -55,9 +56,10 @@ void draw_flower(const FillOutlines& fill, const ControlPoints& outline_ctrl,
   const std::vector<Outline> outline_petals = petal_outlines(x, y, angle, outline_ctrl);
   // The petals' chords leave the middle open; the pentagon through each fill
   // petal's first vertex closes it.
-  Outline pentagon;
+  Outline centre[1];
+  Outline& pentagon = centre[0];
+  pentagon.reserve(fill_petals.size());
   for (const Outline& p : fill_petals) pentagon.push_back(p.front());
-  const Outline centre[] = {pentagon};
   fill(centre, color);
   fill(outline_petals, kBlack);
   fill(fill_petals, color);

@@ -76,12 +76,16 @@ if [ -n "$harness" ]; then
 fi
 
 # Memory that runs out while drawing, after the canvas exists (every
-# operator new from the first, the hundredth or the five hundredth on
-# fails): the one line "bloomtile: out of memory" and status 1.
+# operator new from the first, the hundredth, or the one halfway through a
+# whole run's, on fails): the one line "bloomtile: out of memory" and
+# status 1. The halfway call is counted from a first, whole run, so that it
+# is reached however few allocations the drawing makes.
 if [ -n "$failing_new" ]; then
-  BLOOMTILE_NEW_FAILS_AFTER=-1 "$failing_new" >/dev/null 2>"$tmp/new.err" ||
-    fail "the failing-new program fails without being asked to"
-  for after in 0 100 500; do
+  BLOOMTILE_NEW_FAILS_AFTER=-1 BLOOMTILE_NEW_COUNT_TO="$tmp/new.count" "$failing_new" \
+    >/dev/null 2>"$tmp/new.err" || fail "the failing-new program fails without being asked to"
+  calls=$(cat "$tmp/new.count")
+  [ "$calls" -gt 200 ] || fail "a whole run makes only $calls operator new calls"
+  for after in 0 100 $((calls / 2)); do
     BLOOMTILE_NEW_FAILS_AFTER=$after "$failing_new" >/dev/null 2>"$tmp/new.err"; status=$?
     [ "$status" -eq 1 ] && [ "$(cat "$tmp/new.err")" = "bloomtile: out of memory" ] ||
       fail "operator new failing after $after: status $status, standard error '$(cat "$tmp/new.err")'"
