@@ -1,5 +1,6 @@
 #include "pattern/motifs.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -17,43 +18,78 @@ constexpr int kDiscPoints = 10;
 constexpr double kOuterDiscRadius = 5.0;
 constexpr double kInnerDiscRadius = 3.5;
 
-Outline petal(const ControlPoints& scaled, double cx, double cy, double deg) {
+// A turn by `deg` degrees, as rotate_point takes it.
+struct Turn {
+  double c, s;
+};
+Turn turn_by(double deg) {
   const double rad = deg * kPi / 180.0;
-  const double s = std::sin(rad), c = std::cos(rad);
+  return {std::cos(rad), std::sin(rad)};
+}
+
+// The petals' turns, petal 5 first: 72 n + angle degrees for n = 5..1. A
+// flower's two petal sets share them, so each is computed once a flower.
+// Petal 5 is turned by angle + 360, which is the angle itself only up to
+// rounding; the order 5..1 also gives the centre pentagon its winding.
+using PetalTurns = std::array<Turn, kPetalCount>;
+PetalTurns petal_turns(double angle) {
+  PetalTurns turns;
+  for (int n = kPetalCount; n >= 1; --n) {
+    turns[static_cast<std::size_t>(kPetalCount - n)] = turn_by(72.0 * static_cast<double>(n) + angle);
+  }
+  return turns;
+}
+
+Outline petal(const ControlPoints& scaled, double cx, double cy, Turn turn) {
   ControlPoints placed;
   for (std::size_t k = 0; k < scaled.size(); ++k) {
-    const Point turned = rotate_point(scaled[k], c, s);
+    const Point turned = rotate_point(scaled[k], turn.c, turn.s);
     placed[k] = {turned.x + cx, turned.y + cy};  // moved as translate_points moves them
   }
   return flatten_curve(placed);
 }
 
-void draw_disc(const FillOutlines& fill, double x, double y, double radius_px, Color color) {
-  Outline disc[] = {ring_points(radius_px * kSupersampleScale, kDiscPoints)};
-  // Moved as translate_points moves them, in place: one list, not two.
-  for (Point& p : disc[0]) p = {p.x + x, p.y + y};
-  fill(disc, color);
+std::vector<Outline> turned_petals(double cx, double cy, const PetalTurns& turns,
+                                   const ControlPoints& ctrl) {
+  ControlPoints scaled;
+  for (std::size_t k = 0; k < ctrl.size(); ++k) scaled[k] = scale_point(ctrl[k]);
+  std::vector<Outline> petals;
+  petals.reserve(kPetalCount);
+  for (const Turn& turn : turns) petals.push_back(petal(scaled, cx, cy, turn));
+  return petals;
+}
+
+// The two discs of a large flower, the outer in black, then the inner: each
+// ring_points(radius, kDiscPoints) moved as translate_points moves it. The
+// two rings share their angles, whose cosines and sines are computed once.
+void draw_discs(const FillOutlines& fill, double x, double y) {
+  const double outer = kOuterDiscRadius * kSupersampleScale;
+  const double inner = kInnerDiscRadius * kSupersampleScale;
+  Outline outer_disc[1], inner_disc[1];
+  outer_disc[0].reserve(kDiscPoints);
+  inner_disc[0].reserve(kDiscPoints);
+  const double step = 0.2 * kPi;
+  for (int k = kDiscPoints; k >= 1; --k) {
+    const double theta = step * static_cast<double>(k);
+    const double c = std::cos(theta), s = std::sin(theta);
+    outer_disc[0].push_back({c * outer + x, s * outer + y});
+    inner_disc[0].push_back({c * inner + x, s * inner + y});
+  }
+  fill(outer_disc, kBlack);
+  fill(inner_disc, kLargeDiscColor);
 }
 
 }  // namespace
 
 std::vector<Outline> petal_outlines(double cx, double cy, double angle, const ControlPoints& ctrl) {
-  ControlPoints scaled;
-  for (std::size_t k = 0; k < ctrl.size(); ++k) scaled[k] = scale_point(ctrl[k]);
-  std::vector<Outline> petals;
-  petals.reserve(kPetalCount);
-  // Petal 5 is turned by angle + 360, which is the angle itself only up to
-  // rounding; the order 5..1 also gives the centre pentagon its winding.
-  for (int n = kPetalCount; n >= 1; --n) {
-    petals.push_back(petal(scaled, cx, cy, 72.0 * static_cast<double>(n) + angle));
-  }
-  return petals;
+  return turned_petals(cx, cy, petal_turns(angle), ctrl);
 }
 
 void draw_flower(const FillOutlines& fill, const ControlPoints& outline_ctrl,
                  const ControlPoints& fill_ctrl, Color color, double x, double y, double angle) {
-  const std::vector<Outline> fill_petals = petal_outlines(x, y, angle, fill_ctrl);
-  const std::vector<Outline> outline_petals = petal_outlines(x, y, angle, outline_ctrl);
+  const PetalTurns turns = petal_turns(angle);
+  const std::vector<Outline> fill_petals = turned_petals(x, y, turns, fill_ctrl);
+  const std::vector<Outline> outline_petals = turned_petals(x, y, turns, outline_ctrl);
   // The petals' chords leave the middle open; the pentagon through each fill
   // petal's first vertex closes it.
   Outline centre[1];
@@ -80,8 +116,7 @@ void draw_large_flower(const FillOutlines& fill, double x, double y, double angl
   draw_flower(fill, kLargeOutlinePetal, kLargeFillPetal, kLargePetalColor, x, y, angle);
   // The discs do not turn with the flower: a black ring about 1.5 output
   // pixels wide around a yellow middle, over the petals.
-  draw_disc(fill, x, y, kOuterDiscRadius, kBlack);
-  draw_disc(fill, x, y, kInnerDiscRadius, kLargeDiscColor);
+  draw_discs(fill, x, y);
 }
 
 void draw_small_flower(const FillOutlines& fill, double x, double y, double angle) {
