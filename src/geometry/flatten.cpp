@@ -75,7 +75,13 @@ std::vector<double> flatten_coordinate(std::span<const double> values) {
 }
 
 Outline flatten_curve(const ControlPoints& c) {
-  Outline outline(kCurveSegments + 1);
+  Outline outline;
+  flatten_curve_into(c, outline);
+  return outline;
+}
+
+void flatten_curve_into(const ControlPoints& c, Outline& outline) {
+  outline.resize(kCurveSegments + 1);
   const auto put = [&](int k, Double2 v) { outline[static_cast<std::size_t>(k)] = {v[0], v[1]}; };
   const Double2 e0{c[0].x, c[0].y}, e1{c[1].x, c[1].y}, e2{c[2].x, c[2].y}, e3{c[3].x, c[3].y};
   if (scales_exactly(c)) {
@@ -83,7 +89,6 @@ Outline flatten_curve(const ControlPoints& c) {
   } else {
     flatten(e0, e1, e2, e3, put, kAsWritten);
   }
-  return outline;
 }
 
 }  // namespace bloomtile

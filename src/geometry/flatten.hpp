@@ -21,4 +21,8 @@ std::vector<double> flatten_coordinate(std::span<const double> values);
 // of the y values [k]), both coordinates computed side by side.
 Outline flatten_curve(const ControlPoints& c);
 
+// The same outline written over `outline`, whose storage is kept: a caller
+// that flattens curve after curve into the same list allocates once.
+void flatten_curve_into(const ControlPoints& c, Outline& outline);
+
 }  // namespace bloomtile

@@ -40,65 +40,73 @@ PetalTurns petal_turns(double angle) {
   return turns;
 }
 
-Outline petal(const ControlPoints& scaled, double cx, double cy, Turn turn) {
+void petal_into(const ControlPoints& scaled, double cx, double cy, Turn turn, Outline& petal) {
   ControlPoints placed;
   for (std::size_t k = 0; k < scaled.size(); ++k) {
     const Point turned = rotate_point(scaled[k], turn.c, turn.s);
     placed[k] = {turned.x + cx, turned.y + cy};  // moved as translate_points moves them
   }
-  return flatten_curve(placed);
+  flatten_curve_into(placed, petal);
 }
 
-std::vector<Outline> turned_petals(double cx, double cy, const PetalTurns& turns,
-                                   const ControlPoints& ctrl) {
+// The petals, written over `petals`.
+void turned_petals(double cx, double cy, const PetalTurns& turns, const ControlPoints& ctrl,
+                   std::vector<Outline>& petals) {
   ControlPoints scaled;
   for (std::size_t k = 0; k < ctrl.size(); ++k) scaled[k] = scale_point(ctrl[k]);
-  std::vector<Outline> petals;
-  petals.reserve(kPetalCount);
-  for (const Turn& turn : turns) petals.push_back(petal(scaled, cx, cy, turn));
-  return petals;
+  petals.resize(kPetalCount);
+  for (std::size_t n = 0; n < petals.size(); ++n) petal_into(scaled, cx, cy, turns[n], petals[n]);
 }
 
 // The two discs of a large flower, the outer in black, then the inner: each
 // ring_points(radius, kDiscPoints) moved as translate_points moves it. The
 // two rings share their angles, whose cosines and sines are computed once.
-void draw_discs(const FillOutlines& fill, double x, double y) {
+void draw_discs(const FillOutlines& fill, FlowerOutlines& lists, double x, double y) {
   const double outer = kOuterDiscRadius * kSupersampleScale;
   const double inner = kInnerDiscRadius * kSupersampleScale;
-  Outline outer_disc[1], inner_disc[1];
-  outer_disc[0].reserve(kDiscPoints);
-  inner_disc[0].reserve(kDiscPoints);
+  Outline& outer_disc = lists.outer_disc[0];
+  Outline& inner_disc = lists.inner_disc[0];
+  outer_disc.resize(kDiscPoints);
+  inner_disc.resize(kDiscPoints);
   const double step = 0.2 * kPi;
   for (int k = kDiscPoints; k >= 1; --k) {
     const double theta = step * static_cast<double>(k);
     const double c = std::cos(theta), s = std::sin(theta);
-    outer_disc[0].push_back({c * outer + x, s * outer + y});
-    inner_disc[0].push_back({c * inner + x, s * inner + y});
+    const auto i = static_cast<std::size_t>(kDiscPoints - k);
+    outer_disc[i] = {c * outer + x, s * outer + y};
+    inner_disc[i] = {c * inner + x, s * inner + y};
   }
-  fill(outer_disc, kBlack);
-  fill(inner_disc, kLargeDiscColor);
+  fill(lists.outer_disc, kBlack);
+  fill(lists.inner_disc, kLargeDiscColor);
 }
 
 }  // namespace
 
 std::vector<Outline> petal_outlines(double cx, double cy, double angle, const ControlPoints& ctrl) {
-  return turned_petals(cx, cy, petal_turns(angle), ctrl);
+  std::vector<Outline> petals;
+  turned_petals(cx, cy, petal_turns(angle), ctrl, petals);
+  return petals;
 }
 
 void draw_flower(const FillOutlines& fill, const ControlPoints& outline_ctrl,
                  const ControlPoints& fill_ctrl, Color color, double x, double y, double angle) {
+  FlowerOutlines lists;
+  draw_flower(fill, lists, outline_ctrl, fill_ctrl, color, x, y, angle);
+}
+
+void draw_flower(const FillOutlines& fill, FlowerOutlines& lists, const ControlPoints& outline_ctrl,
+                 const ControlPoints& fill_ctrl, Color color, double x, double y, double angle) {
   const PetalTurns turns = petal_turns(angle);
-  const std::vector<Outline> fill_petals = turned_petals(x, y, turns, fill_ctrl);
-  const std::vector<Outline> outline_petals = turned_petals(x, y, turns, outline_ctrl);
+  turned_petals(x, y, turns, fill_ctrl, lists.fill_petals);
+  turned_petals(x, y, turns, outline_ctrl, lists.outline_petals);
   // The petals' chords leave the middle open; the pentagon through each fill
   // petal's first vertex closes it.
-  Outline centre[1];
-  Outline& pentagon = centre[0];
-  pentagon.reserve(fill_petals.size());
-  for (const Outline& p : fill_petals) pentagon.push_back(p.front());
-  fill(centre, color);
-  fill(outline_petals, kBlack);
-  fill(fill_petals, color);
+  Outline& pentagon = lists.centre[0];
+  pentagon.resize(kPetalCount);
+  for (std::size_t n = 0; n < pentagon.size(); ++n) pentagon[n] = lists.fill_petals[n].front();
+  fill(lists.centre, color);
+  fill(lists.outline_petals, kBlack);
+  fill(lists.fill_petals, color);
 }
 
 std::vector<Point> ring_points(double radius, int n) {
@@ -113,14 +121,26 @@ std::vector<Point> ring_points(double radius, int n) {
 }
 
 void draw_large_flower(const FillOutlines& fill, double x, double y, double angle) {
-  draw_flower(fill, kLargeOutlinePetal, kLargeFillPetal, kLargePetalColor, x, y, angle);
-  // The discs do not turn with the flower: a black ring about 1.5 output
-  // pixels wide around a yellow middle, over the petals.
-  draw_discs(fill, x, y);
+  FlowerOutlines lists;
+  draw_large_flower(fill, lists, x, y, angle);
 }
 
 void draw_small_flower(const FillOutlines& fill, double x, double y, double angle) {
-  draw_flower(fill, kSmallOutlinePetal, kSmallFillPetal, kSmallPetalColor, x, y, angle);
+  FlowerOutlines lists;
+  draw_small_flower(fill, lists, x, y, angle);
+}
+
+void draw_large_flower(const FillOutlines& fill, FlowerOutlines& lists, double x, double y,
+                       double angle) {
+  draw_flower(fill, lists, kLargeOutlinePetal, kLargeFillPetal, kLargePetalColor, x, y, angle);
+  // The discs do not turn with the flower: a black ring about 1.5 output
+  // pixels wide around a yellow middle, over the petals.
+  draw_discs(fill, lists, x, y);
+}
+
+void draw_small_flower(const FillOutlines& fill, FlowerOutlines& lists, double x, double y,
+                       double angle) {
+  draw_flower(fill, lists, kSmallOutlinePetal, kSmallFillPetal, kSmallPetalColor, x, y, angle);
 }
 
 }  // namespace bloomtile

@@ -30,10 +30,21 @@ using FillOutlines = std::function<void(std::span<const Outline> outlines, Color
 // Each has 65 vertices: the curve's end point, then the curve from its start.
 std::vector<Outline> petal_outlines(double cx, double cy, double angle, const ControlPoints& ctrl);
 
+// The lists one flower's outlines are built in. Kept from flower to flower
+// (the pattern draws all its flowers with one), they are allocated by the
+// first flower only; each flower overwrites every vertex it fills.
+struct FlowerOutlines {
+  std::vector<Outline> fill_petals, outline_petals;
+  Outline centre[1];
+  Outline outer_disc[1], inner_disc[1];
+};
+
 // The centre pentagon, the outline petals in black, then the fill petals in
 // `color`. The outline petals are a little larger and not concentric, which
 // leaves a black rim of uneven width around each coloured petal.
 void draw_flower(const FillOutlines& fill, const ControlPoints& outline_ctrl,
+                 const ControlPoints& fill_ctrl, Color color, double x, double y, double angle);
+void draw_flower(const FillOutlines& fill, FlowerOutlines& lists, const ControlPoints& outline_ctrl,
                  const ControlPoints& fill_ctrl, Color color, double x, double y, double angle);
 
 // n points of a circle of `radius` about the origin, 36 degrees apart whatever
@@ -43,5 +54,10 @@ std::vector<Point> ring_points(double radius, int n);
 // The two motifs: a centre in canvas samples and an angle in degrees.
 void draw_large_flower(const FillOutlines& fill, double x, double y, double angle);
 void draw_small_flower(const FillOutlines& fill, double x, double y, double angle);
+// The same, built in `lists`.
+void draw_large_flower(const FillOutlines& fill, FlowerOutlines& lists, double x, double y,
+                       double angle);
+void draw_small_flower(const FillOutlines& fill, FlowerOutlines& lists, double x, double y,
+                       double angle);
 
 }  // namespace bloomtile

@@ -75,20 +75,28 @@ if [ -n "$harness" ]; then
     fail "non-blocking pipe: $(wc -c <"$tmp/nonblocking.ppm") bytes, not the whole image"
 fi
 
-# Memory that runs out while drawing, after the canvas exists (every
-# operator new from the first, the hundredth, or the one halfway through a
-# whole run's, on fails): the one line "bloomtile: out of memory" and
-# status 1. The halfway call is counted from a first, whole run, so that it
-# is reached however few allocations the drawing makes.
+# Memory that runs out while drawing, after the canvas exists: every
+# operator new from a given call on fails, and the run gives the one line
+# "bloomtile: out of memory" and status 1. The calls a whole run makes are
+# counted in a first run, and the failure is placed at each of them (at
+# every sixteenth or so, should there ever be many), the last one included,
+# so that every case is reached however few allocations the drawing makes.
 if [ -n "$failing_new" ]; then
   BLOOMTILE_NEW_FAILS_AFTER=-1 BLOOMTILE_NEW_COUNT_TO="$tmp/new.count" "$failing_new" \
     >/dev/null 2>"$tmp/new.err" || fail "the failing-new program fails without being asked to"
   calls=$(cat "$tmp/new.count")
-  [ "$calls" -gt 200 ] || fail "a whole run makes only $calls operator new calls"
-  for after in 0 100 $((calls / 2)); do
+  [ "$calls" -gt 0 ] || fail "a whole run makes no operator new call to fail"
+  step=$((calls / 16 + 1))
+  after=0
+  while [ "$after" -lt "$calls" ]; do
     BLOOMTILE_NEW_FAILS_AFTER=$after "$failing_new" >/dev/null 2>"$tmp/new.err"; status=$?
     [ "$status" -eq 1 ] && [ "$(cat "$tmp/new.err")" = "bloomtile: out of memory" ] ||
-      fail "operator new failing after $after: status $status, standard error '$(cat "$tmp/new.err")'"
+      fail "operator new failing after $after of $calls: status $status, standard error '$(cat "$tmp/new.err")'"
+    if [ "$after" -lt $((calls - 1)) ] && [ $((after + step)) -ge "$calls" ]; then
+      after=$((calls - 1))
+    else
+      after=$((after + step))
+    fi
   done
 fi
 

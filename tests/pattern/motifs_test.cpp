@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/canvas.hpp"
@@ -89,6 +90,30 @@ TEST(Motifs, PentagonThenBlackRimsThenPetalsThenDiscs) {
   EXPECT_EQ(
       fills_of(draw_small_flower),
       (std::vector<Fill>{{1, 5, kSmallPetalColor}, {5, 65, kBlack}, {5, 65, kSmallPetalColor}}));
+}
+
+// Flowers built in lists that earlier flowers used fill exactly the outlines
+// of flowers built afresh: a large flower, then a small one, then a large one
+// again, in one set of lists (which the pattern keeps for all its flowers).
+TEST(Motifs, ListsKeptFromFlowerToFlowerGiveTheSameOutlines) {
+  using Filled = std::vector<std::pair<std::vector<Outline>, Color>>;
+  const auto recorder = [](Filled& filled) {
+    return [&filled](std::span<const Outline> outlines, Color color) {
+      filled.push_back({{outlines.begin(), outlines.end()}, color});
+    };
+  };
+  Filled fresh, kept;
+  FlowerOutlines lists;
+  draw_large_flower(recorder(fresh), 600.0, 600.0, 45.0);
+  draw_small_flower(recorder(fresh), 310.0, 905.0, 200.0);
+  draw_large_flower(recorder(fresh), 20.0, 1150.0, 3.0);
+  draw_large_flower(recorder(kept), lists, 600.0, 600.0, 45.0);
+  draw_small_flower(recorder(kept), lists, 310.0, 905.0, 200.0);
+  draw_large_flower(recorder(kept), lists, 20.0, 1150.0, 3.0);
+  ASSERT_EQ(kept.size(), fresh.size());
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    EXPECT_TRUE(kept[i] == fresh[i]) << "fill " << i;
+  }
 }
 
 TEST(Motifs, CentrePentagonJoinsTheFillPetalsFirstVertices) {
