@@ -9,6 +9,7 @@
 
 #include "core/canvas.hpp"
 #include "core/palette.hpp"
+#include "geometry/primitives.hpp"
 #include "raster/fill.hpp"
 #include "support/printers.hpp"
 
@@ -90,6 +91,24 @@ TEST(Motifs, PentagonThenBlackRimsThenPetalsThenDiscs) {
   EXPECT_EQ(
       fills_of(draw_small_flower),
       (std::vector<Fill>{{1, 5, kSmallPetalColor}, {5, 65, kBlack}, {5, 65, kSmallPetalColor}}));
+}
+
+// The discs, whose two rings share their cosines and sines, are exactly
+// ring_points moved by translate_points, the outer in black, then the inner.
+TEST(Motifs, DiscsAreTheRingPointsMoved) {
+  for (const auto& [x, y] : {std::pair{600.0, 600.0}, std::pair{-3.25, 1199.9}}) {
+    std::vector<Outline> discs;
+    draw_large_flower(
+        [&](std::span<const Outline> outlines, Color color) {
+          if (color == kBlack || color == kLargeDiscColor) {
+            if (outlines.size() == 1) discs.push_back(outlines.front());
+          }
+        },
+        x, y, 45.0);
+    ASSERT_EQ(discs.size(), 2u);
+    EXPECT_EQ(discs[0], translate_points(ring_points(5.0 * 4.0, 10), x, y));
+    EXPECT_EQ(discs[1], translate_points(ring_points(3.5 * 4.0, 10), x, y));
+  }
 }
 
 // Flowers built in lists that earlier flowers used fill exactly the outlines
