@@ -221,13 +221,19 @@ void reduce_blocks_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
       // A word of four equal bytes is its own rotation by one byte.
       const Words4 uniform = reinterpret_cast<Words4>(words == ((words << 8) | (words >> 24))) &
                              reinterpret_cast<Words4>(differ_words == Words4{});
-      for (int k = 0; k < 4; ++k) {
+      // Written out four times, not looped: the blocks' tests then cost no
+      // counter and no vector spilled to read one lane at a time.
+      const auto block = [&](int k) {
         if (uniform[k] != 0) {
           sink.same(four[4 * k]);
         } else {
           sink.mixed(block_sums<kSupersample>(sums, four + 4 * k));
         }
-      }
+      };
+      block(0);
+      block(1);
+      block(2);
+      block(3);
     }
     sink.row_done();
   }
