@@ -196,6 +196,9 @@ inline bool all_zero(Bytes16 bytes) {
   return (halves[0] | halves[1]) == 0;
 }
 
+inline constexpr Bytes16 kAllButLast = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                        0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0};
+
 template <class Sums, class Sink>
 void reduce_blocks_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
   static_assert(kSupersample == 4, "four blocks are 16 bytes of a row");
@@ -210,8 +213,16 @@ void reduce_blocks_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
       std::memcpy(&d, below(four, 3), 16);
       // Zero where all four rows agree.
       const Bytes16 rows_differ = (a ^ b) | (a ^ c) | (a ^ d);
-      // Commonest of all: the four blocks lie inside one shape.
-      if (all_zero(rows_differ | (a ^ (Bytes16{} + four[0])))) {
+      // Commonest of all: the four blocks lie inside one shape, where each
+      // of the first row's samples equals the next. The next ones are read
+      // one sample on, which costs one load where a broadcast of the first
+      // takes four instructions; the last lane, the sample after the four
+      // blocks (the next group's, or the first of the canvas's next row:
+      // the first row of a row of blocks is never the canvas's last), is
+      // masked off.
+      Bytes16 next;
+      std::memcpy(&next, four + 1, 16);
+      if (all_zero(rows_differ | ((a ^ next) & kAllButLast))) {
         sink.same_four(four[0]);
         continue;
       }
