@@ -76,9 +76,9 @@ class LineEmitter {
     std::memcpy(p_, text.data(), text.size());
     p_ += text.size();
   }
-  void line(const PixelLine& line) {
-    std::memcpy(p_, &line.text, sizeof line.text);
-    p_ += line.size;
+  void line(const Text16& text, std::size_t size) {
+    std::memcpy(p_, &text, sizeof text);
+    p_ += size;
   }
   void one_of(const FourLines& lines) {
     std::memcpy(p_, lines.text.data(), sizeof(Text16));
@@ -133,18 +133,20 @@ class TextSink {
   void mixed(MixedBlock<Factor> block) {
     MixedLine& kept = mixed_[(block.lanes * 0x9e3779b97f4a7c15u) >> 56];
     if (kept.lanes != block.lanes) {
-      kept.lanes = block.lanes;
-      kept.line = format_line(block.word());
+      const PixelLine line = format_line(block.word());
+      kept = {line.text, static_cast<std::uint32_t>(line.size), block.lanes};
     }
-    emit_.line(kept.line);
+    emit_.line(kept.text, kept.size);
   }
   void row_done() { emit_.make_room(); }
   LineEmitter& emitter() { return emit_; }
 
  private:
+  // 32 bytes: the tables stay small enough for a thread's small stack.
   struct MixedLine {
+    Text16 text;
+    std::uint32_t size;
     std::uint64_t lanes;
-    PixelLine line;
   };
   // Its own, not shared: the compiler then keeps the write position in a
   // register through a whole row.
@@ -200,7 +202,7 @@ std::error_code write_ppm(std::FILE* out, const Image& image) {
       line = format_line(word);
       last_word = word;
     }
-    emit.line(line);
+    emit.line(line.text, line.size);
     emit.make_room();
   }
   emit.flush();

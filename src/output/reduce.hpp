@@ -232,10 +232,13 @@ void reduce_blocks_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
       // A word of four equal bytes is its own rotation by one byte.
       const Words4 uniform = reinterpret_cast<Words4>(words == ((words << 8) | (words >> 24))) &
                              reinterpret_cast<Words4>(differ_words == Words4{});
-      // Written out four times, not looped: the blocks' tests then cost no
-      // counter and no vector spilled to read one lane at a time.
+      // The lanes (all ones or zero) in two words: a block's test is then
+      // one bit of a register. Written out four times, not looped: no
+      // counter, and no vector spilled to read one lane at a time.
+      std::uint64_t halves[2];
+      std::memcpy(halves, &uniform, 16);
       const auto block = [&](int k) {
-        if (uniform[k] != 0) {
+        if ((halves[k / 2] >> (32 * (k % 2)) & 1) != 0) {
           sink.same(four[4 * k]);
         } else {
           sink.mixed(block_sums<kSupersample>(sums, four + 4 * k));
