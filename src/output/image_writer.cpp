@@ -50,8 +50,8 @@ PixelLine format_line(std::uint32_t word) {
 // The first `line_size` bytes are one line.
 struct FourLines {
   std::array<Text16, 3> text;
-  std::uint32_t line_size;
-  std::uint32_t size;
+  std::size_t line_size;  // full words: each is added to the position as it is
+  std::size_t size;
 };
 
 FourLines four_of(const PixelLine& line) {
@@ -59,8 +59,8 @@ FourLines four_of(const PixelLine& line) {
   for (std::size_t k = 0; k < 4; ++k) std::memcpy(text + k * line.size, &line.text, 16);
   FourLines four;
   std::memcpy(four.text.data(), text, sizeof four.text);
-  four.line_size = static_cast<std::uint32_t>(line.size);
-  four.size = static_cast<std::uint32_t>(4 * line.size);
+  four.line_size = line.size;
+  four.size = 4 * line.size;
   return four;
 }
 
@@ -134,7 +134,7 @@ class TextSink {
     MixedLine& kept = mixed_[(block.lanes * 0x9e3779b97f4a7c15u) >> 56];
     if (kept.lanes != block.lanes) {
       const PixelLine line = format_line(block.word());
-      kept = {line.text, static_cast<std::uint32_t>(line.size), block.lanes};
+      kept = {line.text, line.size, block.lanes};
     }
     emit_.line(kept.text, kept.size);
   }
@@ -145,7 +145,7 @@ class TextSink {
   // 32 bytes: the tables stay small enough for a thread's small stack.
   struct MixedLine {
     Text16 text;
-    std::uint32_t size;
+    std::size_t size;
     std::uint64_t lanes;
   };
   // Its own, not shared: the compiler then keeps the write position in a
