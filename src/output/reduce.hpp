@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -180,16 +181,6 @@ MixedBlock<Factor> block_sums(const Sums& sums, const std::uint8_t* block) {
   return {lanes};
 }
 
-// Whether the k x k block whose first sample is `block` holds one index only.
-template <int Factor>
-bool is_uniform_block(const std::uint8_t* block) {
-  bool same = true;
-  for (int k = 0; k < Factor; ++k) {
-    for (int j = 0; j < Factor; ++j) same &= below(block, k)[j] == block[0];
-  }
-  return same;
-}
-
 inline bool all_zero(Bytes16 bytes) {
   std::uint64_t halves[2];
   std::memcpy(halves, &bytes, 16);
@@ -273,6 +264,18 @@ bool is_uniform_span(const std::uint8_t* span) {
   return all_zero(differ);
 }
 
+// For each column of a span, all ones but in the last column of each block
+// of k columns.
+template <int Factor>
+constexpr std::array<std::uint8_t, kSpan> make_not_last_column() {
+  std::array<std::uint8_t, kSpan> mask{};
+  for (int j = 0; j < kSpan; ++j)
+    mask[static_cast<std::size_t>(j)] = j % Factor == Factor - 1 ? 0 : 0xff;
+  return mask;
+}
+template <int Factor>
+inline constexpr std::array<std::uint8_t, kSpan> kNotLastColumn = make_not_last_column<Factor>();
+
 // The blocks of a span that is not of one index.
 template <int Factor, class Sums, class Sink>
 void reduce_span(const Sums& sums, const std::uint8_t* span, Sink& sink) {
@@ -289,8 +292,34 @@ void reduce_span(const Sums& sums, const std::uint8_t* span, Sink& sink) {
       }
     }
   } else {
-    for (const std::uint8_t* block = span; block < span + kSpan; block += Factor) {
-      if (is_uniform_block<Factor>(block)) {
+    // Zero at column j where every row's sample j equals the first row's,
+    // and, but in a block's last column, the first row's sample j equals
+    // sample j + 1: a block is of one index where its k columns are zero.
+    // Sixteen columns at a time with vector compares; the samples one on
+    // are read one column on, at most up to the first sample of the next
+    // span or canvas row (the first row of a row of blocks is never the
+    // canvas's last). Then each block's columns are one word, masked.
+    std::uint8_t differ[kSpan + 4] = {};
+    for (int j = 0; j < kSpan; j += 16) {
+      Bytes16 first, next, mask;
+      std::memcpy(&first, span + j, 16);
+      std::memcpy(&next, span + j + 1, 16);
+      std::memcpy(&mask, kNotLastColumn<Factor>.data() + j, 16);
+      Bytes16 d = (first ^ next) & mask;
+      for (int k = 1; k < Factor; ++k) {
+        Bytes16 row;
+        std::memcpy(&row, below(span, k) + j, 16);
+        d |= row ^ first;
+      }
+      std::memcpy(differ + j, &d, 16);
+    }
+    constexpr std::uint32_t kColumns = std::bit_cast<std::uint32_t>(
+        std::array<std::uint8_t, 4>{0xff, 0xff, Factor > 2 ? 0xff : 0, 0});
+    for (int b = 0; b < kSpan / Factor; ++b) {
+      const std::uint8_t* const block = span + Factor * b;
+      std::uint32_t columns;
+      std::memcpy(&columns, differ + Factor * b, 4);
+      if ((columns & kColumns) == 0) {
         sink.same(block[0]);
       } else {
         sink.mixed(block_sums<Factor>(sums, block));
