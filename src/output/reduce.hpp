@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -313,13 +312,16 @@ void reduce_span(const Sums& sums, const std::uint8_t* span, Sink& sink) {
       }
       std::memcpy(differ + j, &d, 16);
     }
-    constexpr std::uint32_t kColumns = std::bit_cast<std::uint32_t>(
-        std::array<std::uint8_t, 4>{0xff, 0xff, Factor > 2 ? 0xff : 0, 0});
+    // The block's k bytes of a word, in whichever order the target keeps
+    // a word's bytes.
+    constexpr std::array<std::uint8_t, 4> kColumnBytes = {0xff, 0xff, Factor > 2 ? 0xff : 0, 0};
+    std::uint32_t block_columns;
+    std::memcpy(&block_columns, kColumnBytes.data(), 4);
     for (int b = 0; b < kSpan / Factor; ++b) {
       const std::uint8_t* const block = span + Factor * b;
       std::uint32_t columns;
       std::memcpy(&columns, differ + Factor * b, 4);
-      if ((columns & kColumns) == 0) {
+      if ((columns & block_columns) == 0) {
         sink.same(block[0]);
       } else {
         sink.mixed(block_sums<Factor>(sums, block));
