@@ -45,6 +45,25 @@ PixelLine format_line(std::uint32_t word) {
   return line;
 }
 
+// Four equal pixel lines, at most 48 bytes, in the first `size` of three
+// vectors: copied with three stores in place of four, and one addition.
+// The first `line_size` bytes are one line.
+struct FourLines {
+  std::array<Text16, 3> text;
+  std::size_t line_size;  // full words: each is added to the position as it is
+  std::size_t size;
+};
+
+FourLines four_of(const PixelLine& line) {
+  char text[sizeof(FourLines::text) + 16] = {};
+  for (std::size_t k = 0; k < 4; ++k) std::memcpy(text + k * line.size, &line.text, 16);
+  FourLines four;
+  std::memcpy(four.text.data(), text, sizeof four.text);
+  four.line_size = line.size;
+  four.size = 4 * line.size;
+  return four;
+}
+
 // Pixel lines into a buffer, passed on to the stream a chunk at a time.
 // Every way of writing a line stores 16 bytes, so each check for room
 // leaves `room` bytes: a whole row of the fused writer, or one line.
@@ -57,16 +76,17 @@ class LineEmitter {
     std::memcpy(p_, text.data(), text.size());
     p_ += text.size();
   }
-  void line(const PixelLine& line) {
-    std::memcpy(p_, &line.text, sizeof line.text);
-    p_ += line.size;
+  void line(const Text16& text, std::size_t size) {
+    std::memcpy(p_, &text, sizeof text);
+    p_ += size;
   }
-  void four_lines(const PixelLine& line) {
-    const Text16 text = line.text;
-    const std::size_t size = line.size;
-    char* p = p_;
-    for (int k = 0; k < 4; ++k, p += size) std::memcpy(p, &text, sizeof text);
-    p_ = p;
+  void one_of(const FourLines& lines) {
+    std::memcpy(p_, lines.text.data(), sizeof(Text16));
+    p_ += lines.line_size;
+  }
+  void four_lines(const FourLines& lines) {
+    std::memcpy(p_, lines.text.data(), sizeof lines.text);
+    p_ += lines.size;
   }
   // Passes the text on once fewer than `room` bytes are left.
   void make_room() {
@@ -98,37 +118,40 @@ constexpr std::size_t row_room(int size) { return static_cast<std::size_t>(size)
 class TextSink {
  public:
   TextSink(const Canvas& canvas, LineEmitter emit) : emit_(emit) {
-    for (int i = 0; i < Canvas::kMaxColors; ++i) {
+    // Only the palette's colours: every sample's index lies below its size.
+    for (int i = 0; i < canvas.palette_size(); ++i) {
       lines_[static_cast<std::size_t>(i)] =
-          format_line(pixel_word(canvas.palette_color(static_cast<std::uint8_t>(i))));
+          four_of(format_line(pixel_word(canvas.palette_color(static_cast<std::uint8_t>(i)))));
     }
     // No block has these sums: a lane holds at most 16 x 255.
     for (MixedLine& kept : mixed_) kept.lanes = ~std::uint64_t{0};
   }
 
   void same_four(std::uint8_t index) { emit_.four_lines(lines_[index]); }
-  void same(std::uint8_t index) { emit_.line(lines_[index]); }
+  void same(std::uint8_t index) { emit_.one_of(lines_[index]); }
   template <int Factor>
   void mixed(MixedBlock<Factor> block) {
     MixedLine& kept = mixed_[(block.lanes * 0x9e3779b97f4a7c15u) >> 56];
     if (kept.lanes != block.lanes) {
-      kept.lanes = block.lanes;
-      kept.line = format_line(block.word());
+      const PixelLine line = format_line(block.word());
+      kept = {line.text, line.size, block.lanes};
     }
-    emit_.line(kept.line);
+    emit_.line(kept.text, kept.size);
   }
   void row_done() { emit_.make_room(); }
   LineEmitter& emitter() { return emit_; }
 
  private:
+  // 32 bytes: the tables stay small enough for a thread's small stack.
   struct MixedLine {
+    Text16 text;
+    std::size_t size;
     std::uint64_t lanes;
-    PixelLine line;
   };
   // Its own, not shared: the compiler then keeps the write position in a
   // register through a whole row.
   LineEmitter emit_;
-  std::array<PixelLine, Canvas::kMaxColors> lines_;
+  std::array<FourLines, Canvas::kMaxColors> lines_;
   std::array<MixedLine, 256> mixed_;  // a line only where `lanes` is set
 };
 
@@ -179,7 +202,7 @@ std::error_code write_ppm(std::FILE* out, const Image& image) {
       line = format_line(word);
       last_word = word;
     }
-    emit.line(line);
+    emit.line(line.text, line.size);
     emit.make_room();
   }
   emit.flush();

@@ -180,21 +180,14 @@ MixedBlock<Factor> block_sums(const Sums& sums, const std::uint8_t* block) {
   return {lanes};
 }
 
-// Whether the k x k block whose first sample is `block` holds one index only.
-template <int Factor>
-bool is_uniform_block(const std::uint8_t* block) {
-  bool same = true;
-  for (int k = 0; k < Factor; ++k) {
-    for (int j = 0; j < Factor; ++j) same &= below(block, k)[j] == block[0];
-  }
-  return same;
-}
-
 inline bool all_zero(Bytes16 bytes) {
   std::uint64_t halves[2];
   std::memcpy(halves, &bytes, 16);
   return (halves[0] | halves[1]) == 0;
 }
+
+inline constexpr Bytes16 kAllButLast = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                        0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0};
 
 template <class Sums, class Sink>
 void reduce_blocks_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
@@ -210,8 +203,16 @@ void reduce_blocks_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
       std::memcpy(&d, below(four, 3), 16);
       // Zero where all four rows agree.
       const Bytes16 rows_differ = (a ^ b) | (a ^ c) | (a ^ d);
-      // Commonest of all: the four blocks lie inside one shape.
-      if (all_zero(rows_differ | (a ^ (Bytes16{} + four[0])))) {
+      // Commonest of all: the four blocks lie inside one shape, where each
+      // of the first row's samples equals the next. The next ones are read
+      // one sample on, which costs one load where a broadcast of the first
+      // takes four instructions; the last lane, the sample after the four
+      // blocks (the next group's, or the first of the canvas's next row:
+      // the first row of a row of blocks is never the canvas's last), is
+      // masked off.
+      Bytes16 next;
+      std::memcpy(&next, four + 1, 16);
+      if (all_zero(rows_differ | ((a ^ next) & kAllButLast))) {
         sink.same_four(four[0]);
         continue;
       }
@@ -221,13 +222,22 @@ void reduce_blocks_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
       // A word of four equal bytes is its own rotation by one byte.
       const Words4 uniform = reinterpret_cast<Words4>(words == ((words << 8) | (words >> 24))) &
                              reinterpret_cast<Words4>(differ_words == Words4{});
-      for (int k = 0; k < 4; ++k) {
-        if (uniform[k] != 0) {
+      // The lanes (all ones or zero) in two words: a block's test is then
+      // one bit of a register. Written out four times, not looped: no
+      // counter, and no vector spilled to read one lane at a time.
+      std::uint64_t halves[2];
+      std::memcpy(halves, &uniform, 16);
+      const auto block = [&](int k) {
+        if ((halves[k / 2] >> (32 * (k % 2)) & 1) != 0) {
           sink.same(four[4 * k]);
         } else {
           sink.mixed(block_sums<kSupersample>(sums, four + 4 * k));
         }
-      }
+      };
+      block(0);
+      block(1);
+      block(2);
+      block(3);
     }
     sink.row_done();
   }
@@ -253,6 +263,18 @@ bool is_uniform_span(const std::uint8_t* span) {
   return all_zero(differ);
 }
 
+// For each column of a span, all ones but in the last column of each block
+// of k columns.
+template <int Factor>
+constexpr std::array<std::uint8_t, kSpan> make_not_last_column() {
+  std::array<std::uint8_t, kSpan> mask{};
+  for (int j = 0; j < kSpan; ++j)
+    mask[static_cast<std::size_t>(j)] = j % Factor == Factor - 1 ? 0 : 0xff;
+  return mask;
+}
+template <int Factor>
+inline constexpr std::array<std::uint8_t, kSpan> kNotLastColumn = make_not_last_column<Factor>();
+
 // The blocks of a span that is not of one index.
 template <int Factor, class Sums, class Sink>
 void reduce_span(const Sums& sums, const std::uint8_t* span, Sink& sink) {
@@ -269,8 +291,37 @@ void reduce_span(const Sums& sums, const std::uint8_t* span, Sink& sink) {
       }
     }
   } else {
-    for (const std::uint8_t* block = span; block < span + kSpan; block += Factor) {
-      if (is_uniform_block<Factor>(block)) {
+    // Zero at column j where every row's sample j equals the first row's,
+    // and, but in a block's last column, the first row's sample j equals
+    // sample j + 1: a block is of one index where its k columns are zero.
+    // Sixteen columns at a time with vector compares; the samples one on
+    // are read one column on, at most up to the first sample of the next
+    // span or canvas row (the first row of a row of blocks is never the
+    // canvas's last). Then each block's columns are one word, masked.
+    std::uint8_t differ[kSpan + 4] = {};
+    for (int j = 0; j < kSpan; j += 16) {
+      Bytes16 first, next, mask;
+      std::memcpy(&first, span + j, 16);
+      std::memcpy(&next, span + j + 1, 16);
+      std::memcpy(&mask, kNotLastColumn<Factor>.data() + j, 16);
+      Bytes16 d = (first ^ next) & mask;
+      for (int k = 1; k < Factor; ++k) {
+        Bytes16 row;
+        std::memcpy(&row, below(span, k) + j, 16);
+        d |= row ^ first;
+      }
+      std::memcpy(differ + j, &d, 16);
+    }
+    // The block's k bytes of a word, in whichever order the target keeps
+    // a word's bytes.
+    constexpr std::array<std::uint8_t, 4> kColumnBytes = {0xff, 0xff, Factor > 2 ? 0xff : 0, 0};
+    std::uint32_t block_columns;
+    std::memcpy(&block_columns, kColumnBytes.data(), 4);
+    for (int b = 0; b < kSpan / Factor; ++b) {
+      const std::uint8_t* const block = span + Factor * b;
+      std::uint32_t columns;
+      std::memcpy(&columns, differ + Factor * b, 4);
+      if ((columns & block_columns) == 0) {
         sink.same(block[0]);
       } else {
         sink.mixed(block_sums<Factor>(sums, block));
