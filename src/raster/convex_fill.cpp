@@ -194,7 +194,6 @@ namespace {
 // The scanlines of an outline certified convex.
 class ConvexFill {
  public:
-  
   ConvexFill(ConvexChains& chains, const Outline& outline, Canvas& canvas, std::uint8_t ink)
       : chains_(chains),
         outline_(outline),

@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +16,7 @@
 
 #include "core/palette.hpp"
 #include "support/capture.hpp"
+#include "support/guarded_buffer.hpp"
 #include "support/faulty_stream.hpp"
 
 namespace bloomtile {
@@ -349,14 +348,8 @@ TEST(WriteImage, FmemopenNeedsOneByteMoreThanTheImage) {
 // row of 12-byte lines then fits only with the overshoot's room kept. The
 // buffer ends at an inaccessible page, so an overrun is a crash.
 TEST(WriteImage, ARowNeverRunsPastTheBuffer) {
-  const long page = sysconf(_SC_PAGESIZE);
-  const std::size_t bytes = (kWriteChunk + static_cast<std::size_t>(page) - 1) /
-                            static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
-  void* mapped = mmap(nullptr, bytes + static_cast<std::size_t>(page), PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(mapped, MAP_FAILED);
-  auto* const guard = static_cast<std::uint8_t*>(mapped) + bytes;
-  ASSERT_EQ(mprotect(guard, static_cast<std::size_t>(page), PROT_NONE), 0);
+  const testing::GuardedBuffer buffer(kWriteChunk);
+  ASSERT_FALSE(buffer.bytes().empty());
 
   Canvas canvas;
   const Color seven{10, 1, 1}, eight{10, 10, 1}, twelve{100, 100, 100};
@@ -371,9 +364,8 @@ TEST(WriteImage, ARowNeverRunsPastTheBuffer) {
   }
   std::error_code error;
   const std::string text = testing::captured_output([&](std::FILE* out) {
-    error = write_image(out, canvas, std::span<std::uint8_t>(guard - kWriteChunk, kWriteChunk));
+    error = write_image(out, canvas, buffer.bytes());
   });
-  munmap(mapped, bytes + static_cast<std::size_t>(page));
   EXPECT_FALSE(error);
   EXPECT_EQ(text.size(), 15u + 298u * 3600u + 2160u + 2161u);
 }

@@ -2,8 +2,6 @@
 // plain one, the fused writer of each size against write_ppm() of the same
 // pixels, and render() at each size.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <bloomtile/bloomtile.hpp>
 #include <random>
@@ -19,6 +17,7 @@
 #include "pattern/layout.hpp"
 #include "raster/fill.hpp"
 #include "support/capture.hpp"
+#include "support/guarded_buffer.hpp"
 
 namespace bloomtile {
 namespace {
@@ -174,24 +173,16 @@ TEST_P(EveryFactor, ReductionIsThePlainOne) {
 // inaccessible page, so that an overrun is a crash.
 TEST_P(EveryFactor, FusedWriterWritesTheReducedPixels) {
   const int k = GetParam();
-  const long page = sysconf(_SC_PAGESIZE);
-  const std::size_t bytes = (kWriteChunk + static_cast<std::size_t>(page) - 1) /
-                            static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
-  void* mapped = mmap(nullptr, bytes + static_cast<std::size_t>(page), PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(mapped, MAP_FAILED);
-  auto* const guard = static_cast<std::uint8_t*>(mapped) + bytes;
-  ASSERT_EQ(mprotect(guard, static_cast<std::size_t>(page), PROT_NONE), 0);
+  const testing::GuardedBuffer buffer(kWriteChunk);
+  ASSERT_FALSE(buffer.bytes().empty());
   for (const Canvas& canvas : {blocks_for(k), drawn_canvas(5), pairs_canvas(8), blues_canvas(k)}) {
     std::error_code error;
     const std::string text = testing::captured_output([&](std::FILE* out) {
-      error =
-          write_image(out, canvas, std::span<std::uint8_t>(guard - kWriteChunk, kWriteChunk), k);
+      error = write_image(out, canvas, buffer.bytes(), k);
     });
     EXPECT_FALSE(error);
     EXPECT_TRUE(same_text(text, ppm_of(plain_reduction(canvas, k))));
   }
-  munmap(mapped, bytes + static_cast<std::size_t>(page));
 }
 
 // render() at each size is that reduction of the same drawing, and run()'s
