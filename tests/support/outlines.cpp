@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/constants.hpp"
 #include "geometry/primitives.hpp"
@@ -303,10 +304,26 @@ std::vector<Outline> near_candidate_outlines() {
       {{0x1.f4p+7, -0x1.d8p+7}, {0x0p+0, -0x1.d8p+7},
        {0x1.851p+3, 0x1.66p+7}, {0x1.3c1ef6e90feecp+6, 0x1.66p+7}},
   };
-  for (const Outline& far_end : far_ends) {
-    outlines.push_back(far_end);
+  // And runs right of the centre whose left end crosses the scanline within
+  // ulps of the right half's first candidate, 187.5: taken for the interior
+  // point without the margin, where is_inside says it is outside, it gives
+  // a run that find_interior would have begun elsewhere. (Found by the same
+  // search.) Turned half a turn, the same for the left half's first
+  // candidate.
+  const Outline roots[] = {
+      {{0x1.8f5306eb3e453p+7, 0x1.48p+6}, {0x1.92670a48c2cd9p+7, 0x1.48p+6},
+       {0x1.f4p+7, -0x1.ccp+6}, {0x0p+0, -0x1.ccp+6}},
+      {{0x1.9cb5a19be3658p+7, 0x1.cep+7}, {0x1.a7a21857d6df4p+7, 0x1.cep+7},
+       {0x1.f4p+7, -0x1.46p+7}, {0x0p+0, -0x1.46p+7}},
+      {{0x1.8f387207fb705p+7, 0x1.0cp+8}, {0x1.a179014f46ffcp+7, 0x1.0cp+8},
+       {0x1.f4p+7, -0x1.a4p+7}, {0x0p+0, -0x1.a4p+7}},
+  };
+  std::vector<Outline> one_sided(std::begin(far_ends), std::end(far_ends));
+  one_sided.insert(one_sided.end(), std::begin(roots), std::end(roots));
+  for (const Outline& one_side : one_sided) {
+    outlines.push_back(one_side);
     Outline turned;
-    for (const Point& p : far_end) turned.push_back({-p.x, -p.y});
+    for (const Point& p : one_side) turned.push_back({-p.x, -p.y});
     outlines.push_back(turned);
   }
   // And where the estimate says the centre is outside while is_inside says
