@@ -106,17 +106,7 @@ thread_local EncoderMemory* EncoderMemory::current_ = nullptr;
 #define STBIW_REALLOC(data, size) ::bloomtile::EncoderMemory::reallocate(data, size)
 #define STBIW_FREE(data) ::bloomtile::EncoderMemory::release(data)
 #define STBIW_ASSERT(x) ((x) ? (void)0 : ::bloomtile::EncoderMemory::failed())
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
 #include <stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace bloomtile {
 namespace {
