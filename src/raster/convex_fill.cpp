@@ -11,9 +11,10 @@
 namespace bloomtile::convex {
 namespace {
 
+constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+
 // |x| lane by lane, as std::abs forms it: the sign bit cleared.
 Double2 magnitude(Double2 x) {
-  constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
   return reinterpret_cast<Double2>(reinterpret_cast<Bits2>(x) & ~kSignBit);
 }
 
@@ -24,9 +25,9 @@ Double2 magnitude(Double2 x) {
 // the exact difference of the rounded products, and rounding is monotone,
 // so the sign is exact for those vectors; how far the exact outline may
 // then stray is step 3 of the margin's derivation), so the edges'
-// directions turn one way all round, by a whole number of turns; and dy changes sign exactly twice (a
-// computed difference has the sign of the exact one), one rising chain and
-// one falling chain, so that number is one. The turn tests are gathered and
+// directions turn one way all round, by a whole number of turns; and dy
+// changes sign exactly twice (a computed difference has the sign of the
+// exact one), one rising chain and one falling chain, so that number is one. The turn tests are gathered and
 // judged once, at the end: the pattern's outlines pass them.
 bool ConvexChains::certify(const Outline& outline, PassWidth width) {
   const std::size_t n = outline.size();
@@ -87,7 +88,6 @@ bool ConvexChains::certify(const Outline& outline, PassWidth width) {
     // chain starts or stops; a pair where one may (a few an outline) is
     // visited vertex by vertex.
     const Double2 kSlope = Double2{} + kSmallestSlope;
-    constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
     Bits2 turns = Bits2{} + kSignBit;  // certain while the sign bits stay
     for (; i + 2 <= n; i += 2) {
       const Double2 b0 = vertex(i), b1 = vertex(i + 1);
@@ -171,8 +171,8 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
   const int n = 1 << depth;
   set_lanes(0, lo);
   set_lanes(n, hi);
-  // Level by level, each midpoint from the candidates either side of it.
-  // Below the top, a level has an even number of midpoints: two a turn, the
+  // Depth by depth, each midpoint from the candidates either side of it.
+  // Below the top, a depth has an even number of midpoints: two a turn, the
   // right candidate of one turn the left of the next.
   if (n > 1) set_lanes(n / 2, (lo + hi) / 2.0);
   for (int step = n / 2; step > 1; step /= 2) {
@@ -260,10 +260,6 @@ class ConvexFill {
     int row;
   };
 
-  // Both ends from the tables, if the run certainly holds the centre and
-  // neither estimate lies within the margin of its interval's ends; then
-  // the columns of the candidates the bisections end on, which lie on
-  // either side of the centre. Otherwise the stepwise search.
   // The tabled scanlines from `at` to end_y, both estimates of each in the
   // lanes of a ChainPair local to the loop. (The stepwise scanlines below
   // walk the chains on from where they were: the walk only moves down.)
@@ -273,6 +269,11 @@ class ConvexFill {
     for (; at.y < end_y; at.next()) tabled<kOnCanvas>(at, pair.estimates(at.y));
   }
 
+  // Both ends from the tables, if the run certainly holds the centre and
+  // neither estimate lies within the margin of its interval's ends; then
+  // the columns of the candidates the bisections end on, which lie on
+  // either side of the centre. Otherwise one side's search, or the stepwise
+  // one.
   template <bool kOnCanvas>
   void tabled(const Scanline& at, Double2 t) {
     double left, right;
@@ -304,9 +305,9 @@ class ConvexFill {
   // search_scanline searches it. (Level edges accept every tabled
   // scanline, as for the tables.) Says whether it filled the scanline.
   [[gnu::noinline]] bool one_side(const Scanline& at, Double2 t) {
-    const double left_margin = margin(t[0]), right_margin = margin(t[1]);
-    const double outside_left = t[0] - left_margin, inside_left = t[0] + left_margin;
-    const double inside_right = t[1] - right_margin, outside_right = t[1] + right_margin;
+    const Bounds b = bounds(t[0], t[1]);
+    const double outside_left = b.outside_left, inside_left = b.inside_left;
+    const double inside_right = b.inside_right, outside_right = b.outside_right;
     const Outline& outline = outline_;
     const double y = at.y;
     const auto exact = [&outline, y](double x) { return run_side(outline, {x, y}); };
@@ -371,11 +372,9 @@ class ConvexFill {
     for (int k = 0; k < chains_.level_count; ++k) {
       if (!chains_.level[k].accepts(y)) return;
     }
-    // Left of `outside_left` the run lies to the right, right of
-    // `outside_right` to the left, and between the inner bounds is inside.
-    const double left_margin = margin(left_t), right_margin = margin(right_t);
-    const double outside_left = left_t - left_margin, inside_left = left_t + left_margin;
-    const double inside_right = right_t - right_margin, outside_right = right_t + right_margin;
+    const Bounds b = bounds(left_t, right_t);
+    const double outside_left = b.outside_left, inside_left = b.inside_left;
+    const double inside_right = b.inside_right, outside_right = b.outside_right;
     // Estimates crossed by more than their margins (beyond the outline's
     // height, or where its run is shorter than they can tell): every
     // candidate lies left of outside_left or right of outside_right, where
@@ -435,14 +434,21 @@ class ConvexFill {
 
   // Within the margins of estimates t, lane by lane, is_inside's answers may
   // change.
-  Double2 margins(Double2 t) const {
-    // |t| as std::abs forms it: the sign bit cleared.
-    constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
-    const Double2 size = reinterpret_cast<Double2>(reinterpret_cast<Bits2>(t) & ~kSignBit);
-    return kMarginFactor * (width_term_ + size);
-  }
+  Double2 margins(Double2 t) const { return kMarginFactor * (width_term_ + magnitude(t)); }
   // The same for one estimate.
   double margin(double t) const { return margins(Double2{t, t})[0]; }
+
+  // Where the estimates of a run's two ends make answers certain: left of
+  // `outside_left` the run lies to the right, right of `outside_right` to
+  // the left, and between the inner bounds is inside.
+  struct Bounds {
+    double outside_left, inside_left, inside_right, outside_right;
+  };
+  Bounds bounds(double left_t, double right_t) const {
+    const double left_margin = margin(left_t), right_margin = margin(right_t);
+    return {left_t - left_margin, left_t + left_margin, right_t - right_margin,
+            right_t + right_margin};
+  }
 
   // wrap_index(x) for x within the extent.
   int to_column(double x) const {
