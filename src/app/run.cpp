@@ -64,19 +64,9 @@ std::error_code run(std::FILE* out, const RandomSource& next_uniform) {
   return run_with(out, next_uniform, FillPath::kCertified);
 }
 
-Image render_with(const RandomSource& next_uniform, FillPath path) {
-  const RandomSource checked = checked_source(next_uniform);
-  Canvas canvas;
-  draw_into(canvas, checked, path);
-  Image image{kOutputSize, kOutputSize, std::vector<std::uint8_t>(kPixelBytes)};
-  reduce_canvas(canvas, std::span<std::uint8_t, kPixelBytes>(image.pixels.data(), kPixelBytes));
-  return image;
-}
-
 Image render_with(const RandomSource& next_uniform, FillPath path, int size) {
   const int factor = factor_for_size(size);
   if (factor == 0) throw std::invalid_argument(size_refusal(size));
-  if (factor == kSupersample) return render_with(next_uniform, path);
   const RandomSource checked = checked_source(next_uniform);
   Canvas canvas;
   draw_into(canvas, checked, path);
@@ -92,10 +82,6 @@ std::string size_refusal(int size) {
     text += std::to_string(s);
   }
   return text;
-}
-
-std::error_code run_with(std::FILE* out, const RandomSource& next_uniform, FillPath path) {
-  return run_with(out, next_uniform, path, kOutputSize);
 }
 
 std::error_code run_with(std::FILE* out, const RandomSource& next_uniform, FillPath path,
