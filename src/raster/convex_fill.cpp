@@ -9,16 +9,6 @@
 #include "raster/convex_fill_internal.hpp"
 
 namespace bloomtile::convex {
-namespace {
-
-constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
-
-// |x| lane by lane, as std::abs forms it: the sign bit cleared.
-Double2 magnitude(Double2 x) {
-  return reinterpret_cast<Double2>(reinterpret_cast<Bits2>(x) & ~kSignBit);
-}
-
-}  // namespace
 
 // Certain convexity: every turn of the rounded edge vectors is to the same
 // side (the computed difference of the two cross products has the sign of
@@ -260,39 +250,55 @@ class ConvexFill {
     int row;
   };
 
-  // The tabled scanlines from `at` to end_y, both estimates of each in the
-  // lanes of a ChainPair local to the loop. (The stepwise scanlines below
-  // walk the chains on from where they were: the walk only moves down.)
+  // The tabled scanlines from `at` to end_y. Both ends come from the
+  // tables, if the run certainly holds the centre and neither estimate lies
+  // within the margin of its interval's ends: the columns of the candidates
+  // the bisections end on, which lie on either side of the centre.
+  // Otherwise one side's search, or the stepwise one.
+  //
+  // What the loop keeps is in its locals (the estimates' ChainPair, the
+  // scanline in both lanes of a vector, the row as a pointer): the canvas's
+  // stores are bytes, which may alias anything in memory, so members would
+  // be reloaded, and a Scanline whose address is taken stored, on every
+  // scanline. (The stepwise scanlines below walk the chains on from where
+  // they were: the walk only moves down.)
   template <bool kOnCanvas>
   void tabled_stretch(Scanline& at, double end_y) {
     ChainPair pair(chains_.rising, chains_.falling);
-    for (; at.y < end_y; at.next()) tabled<kOnCanvas>(at, pair.estimates(at.y));
-  }
-
-  // Both ends from the tables, if the run certainly holds the centre and
-  // neither estimate lies within the margin of its interval's ends; then
-  // the columns of the candidates the bisections end on, which lie on
-  // either side of the centre. Otherwise one side's search, or the stepwise
-  // one.
-  template <bool kOnCanvas>
-  void tabled(const Scanline& at, Double2 t) {
-    double left, right;
-    if (!tables_.settle(t, table_margin_, left, right)) {
-      if (!one_side(at, t)) search_scanline(at.y, at.row, t[0], t[1]);
-      return;
+    std::uint8_t* const first_row = canvas_.row_samples(0);
+    std::uint8_t* const rows_end = first_row + Canvas::kBytes;
+    std::uint8_t* row = canvas_.row_samples(at.row);
+    const Bytes16 ink = ink_;
+    const Double2 margin = table_margin_;
+    Double2 y = Double2{} + at.y;
+    const auto row_number = [&] { return static_cast<int>((row - first_row) / kCanvasSize); };
+    // Rows wrap at the canvas's bottom: the scanlines up to it, then those
+    // from the top, each part a loop that only counts rows.
+    auto count = static_cast<std::ptrdiff_t>(end_y - at.y);
+    while (count > 0) {
+      const std::ptrdiff_t part = std::min(count, (rows_end - row) / kCanvasSize);
+      for (std::uint8_t* const part_end = row + part * kCanvasSize; row != part_end;
+           row += kCanvasSize, y += 1.0) {
+        const Double2 t = pair.estimates(y);
+        double left, right;
+        if (tables_.settle(t, margin, left, right)) {
+          assert(settled_as_is_inside_says(y[0], left, right, tables_.beyond(t)));
+          if (kOnCanvas) {
+            // Both candidates lie in the extent, so on the canvas, left <= right.
+            const int first = static_cast<int>(left), end = static_cast<int>(right);
+            if (first < end) store_run(row + first, static_cast<std::size_t>(end - first), ink);
+          } else {
+            write_row(row_number(), to_column(left), to_column(right));
+          }
+        } else if (!one_side(y[0], row_number(), t)) {
+          search_scanline(y[0], row_number(), t[0], t[1]);
+        }
+      }
+      count -= part;
+      if (row == rows_end) row = first_row;
     }
-    assert(settled_as_is_inside_says(at.y, left, right, tables_.beyond(t)));
-    write_ends<kOnCanvas>(at, left, right);
-  }
-
-  template <bool kOnCanvas>
-  void write_ends(const Scanline& at, double left, double right) {
-    if (kOnCanvas) {
-      // Both candidates lie in the extent, so on the canvas, left <= right.
-      store_run_columns(at.row, static_cast<int>(left), static_cast<int>(right));
-    } else {
-      write_row(at.row, to_column(left), to_column(right));
-    }
+    at.y = y[0];
+    at.row = row_number();
   }
 
   // A tabled scanline whose run lies certainly on one side of the centre
@@ -304,12 +310,11 @@ class ConvexFill {
   // of its ends the bisection starts from; the other end is searched as
   // search_scanline searches it. (Level edges accept every tabled
   // scanline, as for the tables.) Says whether it filled the scanline.
-  [[gnu::noinline]] bool one_side(const Scanline& at, Double2 t) {
+  [[gnu::noinline]] bool one_side(double y, int row, Double2 t) {
     const Bounds b = bounds(t[0], t[1]);
     const double outside_left = b.outside_left, inside_left = b.inside_left;
     const double inside_right = b.inside_right, outside_right = b.outside_right;
     const Outline& outline = outline_;
-    const double y = at.y;
     const auto exact = [&outline, y](double x) { return run_side(outline, {x, y}); };
     const bool right_of_centre = outside_left > centre_;
     if (!right_of_centre && !(outside_right < centre_)) return false;
@@ -329,9 +334,9 @@ class ConvexFill {
     }
     assert(one_side_as_is_inside_says(y, m, left, right, right_of_centre, tables_.beyond(t)));
     if (on_canvas_) {
-      write_ends<true>(at, left, right);
+      store_run_columns(row, static_cast<int>(left), static_cast<int>(right));
     } else {
-      write_ends<false>(at, left, right);
+      write_row(row, to_column(left), to_column(right));
     }
     return true;
   }

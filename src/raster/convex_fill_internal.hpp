@@ -156,6 +156,13 @@ inline constexpr double kWidthHair = 0x1.0p-48;
   for (std::uint8_t* at = first + 64; at < end - 64; at += 16) put(at, ink);
 }
 
+inline constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+
+// |x| lane by lane, as std::abs forms it: the sign bit cleared.
+inline Double2 magnitude(Double2 x) {
+  return reinterpret_cast<Double2>(reinterpret_cast<Bits2>(x) & ~kSignBit);
+}
+
 // How a per-outline pass computes: in the two lanes of a vector, or its
 // scalar twin one value at a time. Both give the same doubles.
 enum class PassWidth { kLanes, kScalar };
@@ -199,6 +206,11 @@ class Chain {
     return *edge_;
   }
 
+  // The edge the walk is on, and whether scanline y lies below it, so that
+  // edge_at(y) moves on.
+  const EdgeLine& current() const { return *edge_; }
+  bool leaves_edge(double y) const { return y > edge_->bottom; }
+
  private:
   const EdgeLine* begin_ = nullptr;
   const EdgeLine* last_ = nullptr;
@@ -208,26 +220,41 @@ class Chain {
 
 // Both chains' estimates for a scanline, the rising chain's in lane 0 and
 // the falling chain's in lane 1: Chain::advance_to on copies of the two
-// chains, each walked in its known direction. Kept in a local of the loop
-// that uses it, whose address nothing takes, the copies' edges stay in
-// registers: the canvas's stores (bytes, which may alias anything in
-// memory) would otherwise make the compiler reload them on every scanline.
+// chains, each walked in its known direction, with the two spanning edges'
+// values kept side by side in lanes, so that both estimates are one
+// edge_estimate on vectors. A lane is reloaded only when its chain moves on
+// to another edge, which most scanlines do not. Kept in a local of the loop
+// that uses it, whose address nothing takes, the pair stays in registers:
+// the canvas's stores (bytes, which may alias anything in memory) would
+// otherwise make the compiler reload it on every scanline.
 class ChainPair {
  public:
-  ChainPair(const Chain& rising, const Chain& falling) : rising_(rising), falling_(falling) {}
-
-  // The two estimates for scanline y, not above the last one either chain
-  // was asked for.
-  [[gnu::always_inline]] Double2 estimates(double y) {
-    const EdgeLine& r = rising_.edge_at<1>(y);
-    const EdgeLine& f = falling_.edge_at<-1>(y);
-    double q;
-    return Double2{edge_estimate(r.ax, r.ay, r.dx, r.inverse_dy, y, q),
-                   edge_estimate(f.ax, f.ay, f.dx, f.inverse_dy, y, q)};
+  ChainPair(const Chain& rising, const Chain& falling) : rising_(rising), falling_(falling) {
+    load<0>(rising_.current());
+    load<1>(falling_.current());
   }
 
+  // The two estimates for scanline y, in both lanes of `y`, not above the
+  // last one either chain was asked for.
+  [[gnu::always_inline]] Double2 estimates(Double2 y) {
+    if (rising_.leaves_edge(y[0])) load<0>(rising_.edge_at<1>(y[0]));
+    if (falling_.leaves_edge(y[0])) load<1>(falling_.edge_at<-1>(y[0]));
+    Double2 q;
+    return edge_estimate(ax_, ay_, dx_, inverse_dy_, y, q);
+  }
+  Double2 estimates(double y) { return estimates(Double2{y, y}); }
+
  private:
+  template <int kLane>
+  [[gnu::always_inline]] void load(const EdgeLine& e) {
+    ax_[kLane] = e.ax;
+    ay_[kLane] = e.ay;
+    dx_[kLane] = e.dx;
+    inverse_dy_[kLane] = e.inverse_dy;
+  }
+
   Chain rising_, falling_;
+  Double2 ax_{}, ay_{}, dx_{}, inverse_dy_{};
 };
 
 // A level edge (dy == 0) accepts all of a scanline or none of it.
@@ -340,8 +367,11 @@ class CandidateTables {
     Double2 lower, upper;
   };
   Intervals intervals(Double2 t) const {
-    Double2 place = (t - lanes(0)) * scale_;
-    place = place > Double2{} ? place : Double2{};  // NaN too
+    // In range whatever t is: a place below 0 becomes its magnitude, and a
+    // NaN the last interval. Either names an interval that does not hold t
+    // (but for a place in (-1, 0), whose interval is 0 either way), which
+    // the check then refuses.
+    Double2 place = magnitude((t - lanes(0)) * scale_);
     place = place < last_ ? place : last_;
     // Candidates j and j + 1 of the left tree, k and k + 1 of the right.
     const double* const j = entries_ + 2 * static_cast<std::ptrdiff_t>(place[0]);
