@@ -11,10 +11,10 @@
 namespace bloomtile::convex {
 
 // Certain convexity: every turn of the rounded edge vectors is to the same
-// side (the computed difference of the two cross products has the sign of
-// the exact difference of the rounded products, and rounding is monotone,
-// so the sign is exact for those vectors; how far the exact outline may
-// then stray is step 3 of the margin's derivation), so the edges'
+// side (the two cross products are compared as rounded, left < right, which
+// is the sign of their computed difference, and rounding is monotone, so
+// the sign is exact for those vectors; how far the exact outline may then
+// stray is step 3 of the margin's derivation), so the edges'
 // directions turn one way all round, by a whole number of turns; and dy
 // changes sign exactly twice (a computed difference has the sign of the
 // exact one), one rising chain and one falling chain, so that number is one. The turn tests are gathered and
@@ -49,7 +49,7 @@ bool ConvexChains::certify(const Outline& outline, PassWidth width) {
     const Double2 f = b - a;
     edges_[i] = {a[0], a[1], f[0], 1.0 / f[1], std::max(a[1], b[1])};
     const double left = e[0] * f[1], right = e[1] * f[0];
-    certain &= left - right < 0.0;
+    certain &= left < right;
     const bool up = f[1] > 0.0, down = f[1] < 0.0;
     if (up != was_up || down != was_down) {
       // Where the rising chain starts (and how often) and stops, and where
@@ -76,9 +76,13 @@ bool ConvexChains::certify(const Outline& outline, PassWidth width) {
     // operations on the same operands as visit's, lane by lane. Where dy
     // keeps the sign of the edge before, and neither is nearly level, no
     // chain starts or stops; a pair where one may (a few an outline) is
-    // visited vertex by vertex.
+    // visited vertex by vertex. The edge before a pair was tested as the
+    // pair before's second edge, or visited; a visited one that is level
+    // (the only nearly level edge a visit lets through) has the next pair
+    // visited too.
     const Double2 kSlope = Double2{} + kSmallestSlope;
-    Bits2 turns = Bits2{} + kSignBit;  // certain while the sign bits stay
+    Bits2 turns = ~Bits2{};  // certain while every lane stays all ones
+    bool after_level = !(std::abs(e[1]) >= kSmallestSlope);
     for (; i + 2 <= n; i += 2) {
       const Double2 b0 = vertex(i), b1 = vertex(i + 1);
       const Double2 bx = __builtin_shufflevector(b0, b1, 0, 2);
@@ -88,16 +92,14 @@ bool ConvexChains::certify(const Outline& outline, PassWidth width) {
       const Double2 fx = bx - ax, fy = by - ay;
       const Double2 ex = __builtin_shufflevector(e, fx, 0, 2);
       const Double2 ey = __builtin_shufflevector(e, fy, 1, 2);
-      // Sign bits: where dy changes sign, and where it or the edge before's
-      // is nearly level, |dy| - kSmallestSlope < 0 (a difference has the
-      // sign of the exact one; NaN fails the turn test, whichever way it
-      // goes here).
+      // Sign bits: where dy changes sign, and where it is nearly level,
+      // |dy| - kSmallestSlope < 0 (a difference has the sign of the exact
+      // one; NaN fails the turn test, whichever way it goes here).
       const auto bits = [](Double2 x) { return reinterpret_cast<Bits2>(x); };
-      const Bits2 odd =
-          ((bits(ey) ^ bits(fy)) | bits(magnitude(fy) - kSlope) | bits(magnitude(ey) - kSlope)) &
-          kSignBit;
-      if (odd[0] | odd[1]) {
+      const Bits2 odd = ((bits(ey) ^ bits(fy)) | bits(magnitude(fy) - kSlope)) & kSignBit;
+      if (after_level | ((odd[0] | odd[1]) != 0)) {
         if (!visit(i) || !visit(i + 1)) return false;
+        after_level = e[1] == 0.0;
         continue;
       }
       hi = hi > b0 ? hi : b0;
@@ -115,11 +117,11 @@ bool ConvexChains::certify(const Outline& outline, PassWidth width) {
       std::memcpy(&edges_[i + 1].dx, &dx_inverse1, sizeof dx_inverse1);
       edges_[i + 1].bottom = bottom[1];
       const Double2 left = ex * fy, right = ey * fx;
-      turns &= reinterpret_cast<Bits2>(left - right < 0.0);
+      turns &= reinterpret_cast<Bits2>(left < right);
       a = b1;
       e = __builtin_shufflevector(fx, fy, 1, 3);
     }
-    certain = certain && ((turns[0] & turns[1]) >> 63) != 0;
+    certain = certain && (turns[0] & turns[1]) == ~std::uint64_t{0};
   }
   for (; i < n; ++i) {
     if (!visit(i)) return false;
