@@ -163,16 +163,25 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
   const int n = 1 << depth;
   set_lanes(0, lo);
   set_lanes(n, hi);
-  // Depth by depth, each midpoint from the candidates either side of it.
-  // Below the top, a depth has an even number of midpoints: two a turn, the
-  // right candidate of one turn the left of the next.
+  // Depth by depth, each midpoint from the candidates either side of it,
+  // `step` apart. The top two depths have one and two midpoints; each depth
+  // below has a multiple of four: four a turn, the right candidate of one
+  // turn the left of the next.
   if (n > 1) set_lanes(n / 2, (lo + hi) / 2.0);
-  for (int step = n / 2; step > 1; step /= 2) {
+  if (n > 2) {
+    set_lanes(n / 4, (lo + lanes(n / 2)) / 2.0);
+    set_lanes(3 * n / 4, (lanes(n / 2) + hi) / 2.0);
+  }
+  for (int step = n / 4; step > 1; step /= 2) {
+    const int half = step / 2;
     Double2 left = lo;
-    for (int i = 0; i < n; i += 2 * step) {
-      const Double2 middle = lanes(i + step), right = lanes(i + 2 * step);
-      set_lanes(i + step / 2, (left + middle) / 2.0);
-      set_lanes(i + step + step / 2, (middle + right) / 2.0);
+    for (int i = 0; i < n; i += 4 * step) {
+      const Double2 a = lanes(i + step), b = lanes(i + 2 * step), c = lanes(i + 3 * step),
+                    right = lanes(i + 4 * step);
+      set_lanes(i + half, (left + a) / 2.0);
+      set_lanes(i + step + half, (a + b) / 2.0);
+      set_lanes(i + 2 * step + half, (b + c) / 2.0);
+      set_lanes(i + 3 * step + half, (c + right) / 2.0);
       left = right;
     }
   }
