@@ -26,9 +26,13 @@ using Lanes = typename detail::LanesOf<T, N>::type;
 using Double2 = Lanes<double, 2>;
 // The same 16 bytes seen as bits, for sign tricks.
 using Bits2 = Lanes<std::uint64_t, 2>;
-// Sixteen bytes: canvas samples, or text.
+// Sixteen bytes: canvas samples.
 using Bytes16 = Lanes<std::uint8_t, 16>;
-using Text16 = Lanes<char, 16>;
+// Sixteen bytes of text as two words, and the same aligned to one byte, to
+// be stored at any byte. Text stored as words, not bytes, cannot alias
+// objects of other types.
+using TextWords = Lanes<std::uint64_t, 2>;
+typedef std::uint64_t UnalignedTextWords __attribute__((vector_size(16), aligned(1)));
 // Four 32-bit words: four blocks' first rows of four samples.
 using Words4 = Lanes<std::uint32_t, 4>;
 

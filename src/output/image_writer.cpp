@@ -21,7 +21,7 @@ namespace {
 // One pixel's line, "r g b\n", in the first `size` of 16 bytes, kept in a
 // vector register while it is copied.
 struct PixelLine {
-  Text16 text;
+  TextWords text;
   std::size_t size;
 };
 
@@ -49,7 +49,7 @@ PixelLine format_line(std::uint32_t word) {
 // vectors: copied with three stores in place of four, and one addition.
 // The first `line_size` bytes are one line.
 struct FourLines {
-  std::array<Text16, 3> text;
+  std::array<TextWords, 3> text;
   std::size_t line_size;  // full words: each is added to the position as it is
   std::size_t size;
 };
@@ -64,6 +64,15 @@ FourLines four_of(const PixelLine& line) {
   return four;
 }
 
+// Sixteen bytes of text stored at any byte of the buffer (raw storage, read
+// back only as bytes). Stored as words, not as bytes (which may alias any
+// object), the text cannot alias the write position or the lines' tables,
+// which the compiler then keeps in registers through a row instead of
+// storing and reloading them at every line.
+inline void store_text(char* at, const TextWords& text) {
+  *reinterpret_cast<UnalignedTextWords*>(at) = text;
+}
+
 // Pixel lines into a buffer, passed on to the stream a chunk at a time.
 // Every way of writing a line stores 16 bytes, so each check for room
 // leaves `room` bytes: a whole row of the fused writer, or one line.
@@ -76,16 +85,18 @@ class LineEmitter {
     std::memcpy(p_, text.data(), text.size());
     p_ += text.size();
   }
-  void line(const Text16& text, std::size_t size) {
-    std::memcpy(p_, &text, sizeof text);
+  void line(const TextWords& text, std::size_t size) {
+    store_text(p_, text);
     p_ += size;
   }
   void one_of(const FourLines& lines) {
-    std::memcpy(p_, lines.text.data(), sizeof(Text16));
+    store_text(p_, lines.text[0]);
     p_ += lines.line_size;
   }
   void four_lines(const FourLines& lines) {
-    std::memcpy(p_, lines.text.data(), sizeof lines.text);
+    store_text(p_, lines.text[0]);
+    store_text(p_ + 16, lines.text[1]);
+    store_text(p_ + 32, lines.text[2]);
     p_ += lines.size;
   }
   // Passes the text on once fewer than `room` bytes are left.
@@ -144,7 +155,7 @@ class TextSink {
  private:
   // 32 bytes: the tables stay small enough for a thread's small stack.
   struct MixedLine {
-    Text16 text;
+    TextWords text;
     std::size_t size;
     std::uint64_t lanes;
   };
