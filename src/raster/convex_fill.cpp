@@ -282,7 +282,6 @@ class ConvexFill {
     const Bytes16 ink = ink_;
     const Double2 margin = table_margin_;
     Double2 y = Double2{} + at.y;
-    const auto row_number = [&] { return static_cast<int>((row - first_row) / kCanvasSize); };
     // Rows wrap at the canvas's bottom: the scanlines up to it, then those
     // from the top, each part a loop that only counts rows.
     auto count = static_cast<std::ptrdiff_t>(end_y - at.y);
@@ -299,17 +298,17 @@ class ConvexFill {
             const int first = static_cast<int>(left), end = static_cast<int>(right);
             if (first < end) store_run(row + first, static_cast<std::size_t>(end - first), ink);
           } else {
-            write_row(row_number(), to_column(left), to_column(right));
+            write_row(row, to_column(left), to_column(right));
           }
-        } else if (!one_side(y[0], row_number(), t)) {
-          search_scanline(y[0], row_number(), t[0], t[1]);
+        } else if (!one_side(y[0], row, t)) {
+          search_scanline(y[0], row, t[0], t[1]);
         }
       }
       count -= part;
       if (row == rows_end) row = first_row;
     }
     at.y = y[0];
-    at.row = row_number();
+    at.row = static_cast<int>((row - first_row) / kCanvasSize);
   }
 
   // A tabled scanline whose run lies certainly on one side of the centre
@@ -321,7 +320,7 @@ class ConvexFill {
   // of its ends the bisection starts from; the other end is searched as
   // search_scanline searches it. (Level edges accept every tabled
   // scanline, as for the tables.) Says whether it filled the scanline.
-  [[gnu::noinline]] bool one_side(double y, int row, Double2 t) {
+  [[gnu::noinline]] bool one_side(double y, std::uint8_t* row, Double2 t) {
     const Bounds b = bounds(t[0], t[1]);
     const double outside_left = b.outside_left, inside_left = b.inside_left;
     const double inside_right = b.inside_right, outside_right = b.outside_right;
@@ -376,7 +375,7 @@ class ConvexFill {
 
   void stepwise(const Scanline& at) {
     const double left_t = chains_.rising.advance_to(at.y);
-    search_scanline(at.y, at.row, left_t, chains_.falling.advance_to(at.y));
+    search_scanline(at.y, canvas_.row_samples(at.row), left_t, chains_.falling.advance_to(at.y));
   }
 
   // Any scanline: the searches as the exact fill makes them, each answer
@@ -384,7 +383,8 @@ class ConvexFill {
   // edges (run_side) where they are not. Kept out of line: inlined into the
   // tabled stretch, which takes it for few scanlines, it costs that loop
   // registers.
-  [[gnu::noinline]] void search_scanline(double y, int row, double left_t, double right_t) {
+  [[gnu::noinline]] void search_scanline(double y, std::uint8_t* row, double left_t,
+                                         double right_t) {
     for (int k = 0; k < chains_.level_count; ++k) {
       if (!chains_.level[k].accepts(y)) return;
     }
@@ -474,17 +474,17 @@ class ConvexFill {
     return t < 0 ? t + kCanvasSize : t >= kCanvasSize ? t - kCanvasSize : t;
   }
 
-  // Cells [first, end) of `row`, none if end <= first.
-  void store_run_columns(int row, int first, int end) {
-    if (first < end) {
-      store_run(canvas_.row_samples(row) + first, static_cast<std::size_t>(end - first), ink_);
-    }
+  // Cells [first, end) of the canvas row whose first sample is `row`, none
+  // if end <= first.
+  void store_run_columns(std::uint8_t* row, int first, int end) {
+    if (first < end) store_run(row + first, static_cast<std::size_t>(end - first), ink_);
   }
 
-  void write_row(int row, int left, int right) {
-    write_run_columns(row, left, right, [this](int r, int first, int end) {
-      store_run_columns(r, first, end);
-    });
+  // The run between columns left and right of that row, wrapped as
+  // write_run_columns wraps it.
+  void write_row(std::uint8_t* row, int left, int right) {
+    write_run_columns(0, left, right,
+                      [row, this](int, int first, int end) { store_run_columns(row, first, end); });
   }
 
   ConvexChains& chains_;
