@@ -47,7 +47,11 @@ bool ConvexChains::certify(const Outline& outline, PassWidth width) {
     hi = hi > b ? hi : b;
     lo = lo < b ? lo : b;
     const Double2 f = b - a;
-    edges_[i] = {a[0], a[1], f[0], 1.0 / f[1], std::max(a[1], b[1])};
+    edges_.ax[i] = a[0];
+    edges_.ay[i] = a[1];
+    edges_.dx[i] = f[0];
+    edges_.inverse_dy[i] = 1.0 / f[1];
+    edges_.bottom[i] = std::max(a[1], b[1]);
     const double left = e[0] * f[1], right = e[1] * f[0];
     certain &= left < right;
     const bool up = f[1] > 0.0, down = f[1] < 0.0;
@@ -108,14 +112,15 @@ bool ConvexChains::certify(const Outline& outline, PassWidth width) {
       lo = lo < b1 ? lo : b1;
       const Double2 inverse = 1.0 / fy;
       const Double2 bottom = ay < by ? by : ay;  // std::max(a.y, b.y)
-      const Double2 dx_inverse0 = __builtin_shufflevector(fx, inverse, 0, 2);
-      const Double2 dx_inverse1 = __builtin_shufflevector(fx, inverse, 1, 3);
-      std::memcpy(&edges_[i].ax, &a, sizeof a);
-      std::memcpy(&edges_[i].dx, &dx_inverse0, sizeof dx_inverse0);
-      edges_[i].bottom = bottom[0];
-      std::memcpy(&edges_[i + 1].ax, &b0, sizeof b0);
-      std::memcpy(&edges_[i + 1].dx, &dx_inverse1, sizeof dx_inverse1);
-      edges_[i + 1].bottom = bottom[1];
+      // Both edges' fields at once (i is even, so each pair is aligned).
+      const auto store = [i](double* field, Double2 both) {
+        std::memcpy(field + i, &both, sizeof both);
+      };
+      store(edges_.ax, ax);
+      store(edges_.ay, ay);
+      store(edges_.dx, fx);
+      store(edges_.inverse_dy, inverse);
+      store(edges_.bottom, bottom);
       const Double2 left = ex * fy, right = ey * fx;
       turns &= reinterpret_cast<Bits2>(left < right);
       a = b1;
@@ -138,11 +143,11 @@ bool ConvexChains::certify(const Outline& outline, PassWidth width) {
   const std::size_t rising_count = (rising_stop + n - rising_start) % n;
   const std::size_t falling_count = n - rising_count - static_cast<std::size_t>(level_count);
   const std::size_t falling_last_edge = (falling_stop == 0 ? n : falling_stop) - 1;
-  edges_[(rising_start + rising_count - 1) % n].bottom = std::numeric_limits<double>::infinity();
-  edges_[(falling_last_edge + n - (falling_count - 1)) % n].bottom =
+  edges_.bottom[(rising_start + rising_count - 1) % n] = std::numeric_limits<double>::infinity();
+  edges_.bottom[(falling_last_edge + n - (falling_count - 1)) % n] =
       std::numeric_limits<double>::infinity();
-  rising = Chain(edges_, edges_ + n, edges_ + rising_start, true);
-  falling = Chain(edges_, edges_ + n, edges_ + falling_last_edge, false);
+  rising = Chain(edges_, n, rising_start, true);
+  falling = Chain(edges_, n, falling_last_edge, false);
   return true;
 }
 

@@ -173,48 +173,66 @@ struct EdgeLine {
   double ax, ay, dx, inverse_dy, bottom;
 };
 
+// The edges are kept in ConvexChains, not allocated: the pattern's
+// outlines have at most 65 vertices; larger ones take the exact fill.
+inline constexpr std::size_t kMostEdges = 128;
+
+// The lines of an outline's edges, field by field (edge i ends at vertex
+// i): the convexity pass, two edges at a time, stores each field of both
+// with one store.
+struct EdgeLines {
+  alignas(16) double ax[kMostEdges];
+  alignas(16) double ay[kMostEdges];
+  alignas(16) double dx[kMostEdges];
+  alignas(16) double inverse_dy[kMostEdges];
+  alignas(16) double bottom[kMostEdges];
+
+  EdgeLine line(std::size_t i) const { return {ax[i], ay[i], dx[i], inverse_dy[i], bottom[i]}; }
+};
+
 // One chain of edges, walked down the scanlines: the rising chain forward
 // from its first edge, the falling chain backward from its last, both
-// around the outline's edges [begin, end). The chain's last edge in walking
+// around the outline's `count` edges. The chain's last edge in walking
 // order has its bottom at infinity, so that it is extrapolated below.
 class Chain {
  public:
   Chain() = default;
-  Chain(const EdgeLine* begin, const EdgeLine* end, const EdgeLine* first, bool forward)
-      : begin_(begin), last_(end - 1), edge_(first), forward_(forward) {}
+  Chain(const EdgeLines& lines, std::size_t count, std::size_t first, bool forward)
+      : lines_(&lines), last_(count - 1), edge_(first), forward_(forward) {}
 
   // Moves down to the edge spanning scanline y (which must not be above the
   // last one asked for; above the chain its first edge is extrapolated) and
   // estimates where its line crosses y.
   double advance_to(double y) {
-    const EdgeLine& e = edge_at(y);
+    const std::size_t i = edge_at(y);
     double q;
-    return edge_estimate(e.ax, e.ay, e.dx, e.inverse_dy, y, q);
+    return edge_estimate(lines_->ax[i], lines_->ay[i], lines_->dx[i], lines_->inverse_dy[i], y,
+                         q);
   }
 
-  // The same walk, without the estimate: the edge spanning scanline y. A
-  // caller that knows the chain's direction names it, which keeps the
-  // walk's steps free of a test of it.
+  // The same walk, without the estimate: the number of the edge spanning
+  // scanline y. A caller that knows the chain's direction names it, which
+  // keeps the walk's steps free of a test of it.
   template <int kDirection = 0>
-  [[gnu::always_inline]] const EdgeLine& edge_at(double y) {
+  [[gnu::always_inline]] std::size_t edge_at(double y) {
     assert(kDirection == 0 || (kDirection > 0) == forward_);
     const bool forward = kDirection == 0 ? forward_ : kDirection > 0;
-    while (y > edge_->bottom) {
-      edge_ = forward ? (edge_ == last_ ? begin_ : edge_ + 1)
-                      : (edge_ == begin_ ? last_ : edge_ - 1);
+    while (y > lines_->bottom[edge_]) {
+      edge_ = forward ? (edge_ == last_ ? 0 : edge_ + 1) : (edge_ == 0 ? last_ : edge_ - 1);
     }
-    return *edge_;
+    return edge_;
   }
 
   // The edge the walk is on, and whether scanline y lies below it, so that
   // edge_at(y) moves on.
-  const EdgeLine& current() const { return *edge_; }
-  bool leaves_edge(double y) const { return y > edge_->bottom; }
+  std::size_t current() const { return edge_; }
+  bool leaves_edge(double y) const { return y > lines_->bottom[edge_]; }
+  const EdgeLines& lines() const { return *lines_; }
 
  private:
-  const EdgeLine* begin_ = nullptr;
-  const EdgeLine* last_ = nullptr;
-  const EdgeLine* edge_ = nullptr;
+  const EdgeLines* lines_ = nullptr;
+  std::size_t last_ = 0;
+  std::size_t edge_ = 0;
   bool forward_ = true;
 };
 
@@ -229,7 +247,8 @@ class Chain {
 // otherwise make the compiler reload it on every scanline.
 class ChainPair {
  public:
-  ChainPair(const Chain& rising, const Chain& falling) : rising_(rising), falling_(falling) {
+  ChainPair(const Chain& rising, const Chain& falling)
+      : rising_(rising), falling_(falling), lines_(&rising.lines()) {
     load<0>(rising_.current());
     load<1>(falling_.current());
   }
@@ -246,14 +265,15 @@ class ChainPair {
 
  private:
   template <int kLane>
-  [[gnu::always_inline]] void load(const EdgeLine& e) {
-    ax_[kLane] = e.ax;
-    ay_[kLane] = e.ay;
-    dx_[kLane] = e.dx;
-    inverse_dy_[kLane] = e.inverse_dy;
+  [[gnu::always_inline]] void load(std::size_t i) {
+    ax_[kLane] = lines_->ax[i];
+    ay_[kLane] = lines_->ay[i];
+    dx_[kLane] = lines_->dx[i];
+    inverse_dy_[kLane] = lines_->inverse_dy[i];
   }
 
   Chain rising_, falling_;
+  const EdgeLines* lines_;
   Double2 ax_{}, ay_{}, dx_{}, inverse_dy_{};
 };
 
@@ -273,9 +293,7 @@ struct LevelEdge {
 // its own edges, so it stays where it is made.
 class ConvexChains {
  public:
-  // The edges are kept here, not allocated: the pattern's outlines have at
-  // most 65 vertices; larger ones take the exact fill.
-  static constexpr std::size_t kMostVertices = 128;
+  static constexpr std::size_t kMostVertices = kMostEdges;
 
   ConvexChains() = default;
   ConvexChains(const ConvexChains&) = delete;
@@ -291,7 +309,7 @@ class ConvexChains {
   bool certify(const Outline& outline, PassWidth width = PassWidth::kLanes);
 
   // Edge i, which ends at vertex i, for the tests.
-  const EdgeLine& edge(std::size_t i) const { return edges_[i]; }
+  EdgeLine edge(std::size_t i) const { return edges_.line(i); }
 
   OutlineExtent extent;
   Chain rising, falling;
@@ -302,7 +320,7 @@ class ConvexChains {
   bool closing_level = false;
 
  private:
-  EdgeLine edges_[kMostVertices];  // edges_[i] ends at vertex i
+  EdgeLines edges_;
 };
 
 // The bisection trees of the two ends of a run that holds the centre of the

@@ -136,7 +136,8 @@ TEST(ConvexChains, LanesAndScalarTwinAgree) {
           << "outline " << k << ", level edge " << i;
     }
     for (std::size_t i = 0; i < outline.size(); ++i) {
-      ASSERT_EQ(std::memcmp(&lanes.edge(i), &scalar.edge(i), sizeof(EdgeLine)), 0)
+      const EdgeLine x = lanes.edge(i), y = scalar.edge(i);
+      ASSERT_EQ(std::memcmp(&x, &y, sizeof(EdgeLine)), 0)
           << "outline " << k << ", edge " << i;
     }
     // The pair of the tabled scanlines gives the chains' estimates in its
