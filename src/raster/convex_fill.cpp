@@ -177,16 +177,25 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
     set_lanes(n / 4, (lo + lanes(n / 2)) / 2.0);
     set_lanes(3 * n / 4, (lanes(n / 2) + hi) / 2.0);
   }
-  for (int step = n / 4; step > 1; step /= 2) {
-    const int half = step / 2;
+  // (A pair of candidates is two doubles: `apart` doubles lie between a
+  // depth's candidates.)
+  const auto get = [](const double* at) {
+    Double2 pair;
+    std::memcpy(&pair, at, sizeof pair);
+    return pair;
+  };
+  const auto put = [](double* at, Double2 pair) { std::memcpy(at, &pair, sizeof pair); };
+  double* const end = entries_ + 2 * n;
+  for (std::ptrdiff_t apart = n / 2; apart > 2; apart /= 2) {
+    const std::ptrdiff_t half = apart / 2;
     Double2 left = lo;
-    for (int i = 0; i < n; i += 4 * step) {
-      const Double2 a = lanes(i + step), b = lanes(i + 2 * step), c = lanes(i + 3 * step),
-                    right = lanes(i + 4 * step);
-      set_lanes(i + half, (left + a) / 2.0);
-      set_lanes(i + step + half, (a + b) / 2.0);
-      set_lanes(i + 2 * step + half, (b + c) / 2.0);
-      set_lanes(i + 3 * step + half, (c + right) / 2.0);
+    for (double* at = entries_; at != end; at += 4 * apart) {
+      const Double2 a = get(at + apart), b = get(at + 2 * apart), c = get(at + 3 * apart),
+                    right = get(at + 4 * apart);
+      put(at + half, (left + a) / 2.0);
+      put(at + apart + half, (a + b) / 2.0);
+      put(at + 2 * apart + half, (b + c) / 2.0);
+      put(at + 3 * apart + half, (c + right) / 2.0);
       left = right;
     }
   }
