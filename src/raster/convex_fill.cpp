@@ -17,8 +17,9 @@ namespace bloomtile::convex {
 // stray is step 3 of the margin's derivation), so the edges'
 // directions turn one way all round, by a whole number of turns; and dy
 // changes sign exactly twice (a computed difference has the sign of the
-// exact one), one rising chain and one falling chain, so that number is one. The turn tests are gathered and
-// judged once, at the end: the pattern's outlines pass them.
+// exact one), one rising chain and one falling chain, so that number is
+// one. The turn tests are gathered and judged once, at the end: the
+// pattern's outlines pass them.
 bool ConvexChains::certify(const Outline& outline, PassWidth width) {
   const std::size_t n = outline.size();
   if (n < 3 || n > kMostVertices) return false;

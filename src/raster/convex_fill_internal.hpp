@@ -206,8 +206,7 @@ class Chain {
   double advance_to(double y) {
     const std::size_t i = edge_at(y);
     double q;
-    return edge_estimate(lines_->ax[i], lines_->ay[i], lines_->dx[i], lines_->inverse_dy[i], y,
-                         q);
+    return edge_estimate(lines_->ax[i], lines_->ay[i], lines_->dx[i], lines_->inverse_dy[i], y, q);
   }
 
   // The same walk, without the estimate: the number of the edge spanning
@@ -338,7 +337,6 @@ class CandidateTables {
   // at the same depth, and no depth's width is within the hair of 0.5;
   // says whether it did.
   bool build(double xlo, double centre, double xhi);
-
 
   // Whether the tabled intervals of the two trees hold the estimates t of
   // the two ends with more than `margin` to spare at both ends of each
