@@ -247,10 +247,13 @@ class Chain {
 class ChainPair {
  public:
   ChainPair(const Chain& rising, const Chain& falling)
-      : rising_(rising), falling_(falling), lines_(&rising.lines()) {
-    load<0>(rising_.current());
-    load<1>(falling_.current());
-  }
+      : rising_(rising),
+        falling_(falling),
+        lines_(&rising.lines()),
+        ax_(both(lines_->ax)),
+        ay_(both(lines_->ay)),
+        dx_(both(lines_->dx)),
+        inverse_dy_(both(lines_->inverse_dy)) {}
 
   // The two estimates for scanline y, in both lanes of `y`, not above the
   // last one either chain was asked for.
@@ -271,9 +274,14 @@ class ChainPair {
     inverse_dy_[kLane] = lines_->inverse_dy[i];
   }
 
+  // A field of the two chains' current edges.
+  Double2 both(const double* field) const {
+    return Double2{field[rising_.current()], field[falling_.current()]};
+  }
+
   Chain rising_, falling_;
   const EdgeLines* lines_;
-  Double2 ax_{}, ay_{}, dx_{}, inverse_dy_{};
+  Double2 ax_, ay_, dx_, inverse_dy_;
 };
 
 // A level edge (dy == 0) accepts all of a scanline or none of it.
