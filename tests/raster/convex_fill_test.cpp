@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,29 @@ TEST(CandidateTables, FullDepthOnlyBelowHalfASample) {
     CandidateTables tables;
     EXPECT_EQ(tables.build(c.xlo, (c.xlo + c.xhi) / 2.0, c.xhi), c.full)
         << c.xlo << " to " << c.xhi;
+  }
+}
+
+// The look-up names an interval whatever the estimates are, and the check
+// refuses every estimate that no tabled interval holds: beyond either end
+// of the extent, by a little or by far, and NaN. The first settles, as a
+// control.
+TEST(CandidateTables, SettlesOnlyEstimatesInsideTheTrees) {
+  CandidateTables tables;
+  ASSERT_TRUE(tables.build(0.0, 100.0, 200.0));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    Double2 t;
+    bool settles;
+  } cases[] = {
+      {{40.1, 160.1}, true},      {{-0.1, 160.1}, false},  {{40.1, 200.1}, false},
+      {{-1e9, 160.1}, false},     {{40.1, 1e9}, false},    {{-1e300, -1e300}, false},
+      {{nan, 160.1}, false},      {{40.1, nan}, false},    {{120.1, 160.1}, false},
+  };
+  for (const auto& c : cases) {
+    double left = 0.0, right = 0.0;
+    EXPECT_EQ(tables.settle(c.t, Double2{} + 1e-9, left, right), c.settles)
+        << "estimates " << c.t[0] << " and " << c.t[1];
   }
 }
 
