@@ -169,10 +169,10 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
   const int n = 1 << depth;
   set_lanes(0, lo);
   set_lanes(n, hi);
-  // Depth by depth, each midpoint from the candidates either side of it,
-  // `step` apart. The top two depths have one and two midpoints; each depth
-  // below has a multiple of four: four a turn, the right candidate of one
-  // turn the left of the next.
+  // Depth by depth, each midpoint from the candidates either side of it.
+  // The top two depths have one and two midpoints; each depth below has a
+  // multiple of four: four a turn, the right candidate of one turn the left
+  // of the next.
   if (n > 1) set_lanes(n / 2, (lo + hi) / 2.0);
   if (n > 2) {
     set_lanes(n / 4, (lo + lanes(n / 2)) / 2.0);
@@ -180,23 +180,17 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
   }
   // (A pair of candidates is two doubles: `apart` doubles lie between a
   // depth's candidates.)
-  const auto get = [](const double* at) {
-    Double2 pair;
-    std::memcpy(&pair, at, sizeof pair);
-    return pair;
-  };
-  const auto put = [](double* at, Double2 pair) { std::memcpy(at, &pair, sizeof pair); };
   double* const end = entries_ + 2 * n;
   for (std::ptrdiff_t apart = n / 2; apart > 2; apart /= 2) {
     const std::ptrdiff_t half = apart / 2;
     Double2 left = lo;
     for (double* at = entries_; at != end; at += 4 * apart) {
-      const Double2 a = get(at + apart), b = get(at + 2 * apart), c = get(at + 3 * apart),
-                    right = get(at + 4 * apart);
-      put(at + half, (left + a) / 2.0);
-      put(at + apart + half, (a + b) / 2.0);
-      put(at + 2 * apart + half, (b + c) / 2.0);
-      put(at + 3 * apart + half, (c + right) / 2.0);
+      const Double2 a = pair_at(at + apart), b = pair_at(at + 2 * apart),
+                    c = pair_at(at + 3 * apart), right = pair_at(at + 4 * apart);
+      set_pair_at(at + half, (left + a) / 2.0);
+      set_pair_at(at + apart + half, (a + b) / 2.0);
+      set_pair_at(at + 2 * apart + half, (b + c) / 2.0);
+      set_pair_at(at + 3 * apart + half, (c + right) / 2.0);
       left = right;
     }
   }

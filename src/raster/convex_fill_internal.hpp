@@ -403,13 +403,16 @@ class CandidateTables {
     return {Double2{j[0], k[1]}, Double2{j[2], k[3]}};
   }
 
-  // The two trees side by side, built as pairs.
-  Double2 lanes(int i) const {
+  // The two trees side by side, built as pairs: the pair at `at`, and pair
+  // i (candidate i of both trees).
+  static Double2 pair_at(const double* at) {
     Double2 p;
-    std::memcpy(&p, entries_ + 2 * i, sizeof p);
+    std::memcpy(&p, at, sizeof p);
     return p;
   }
-  void set_lanes(int i, Double2 p) { std::memcpy(entries_ + 2 * i, &p, sizeof p); }
+  static void set_pair_at(double* at, Double2 p) { std::memcpy(at, &p, sizeof p); }
+  Double2 lanes(int i) const { return pair_at(entries_ + 2 * i); }
+  void set_lanes(int i, Double2 p) { set_pair_at(entries_ + 2 * i, p); }
 
   // Candidate i of the left tree at 2i, of the right tree at 2i + 1.
   alignas(16) double entries_[2 * ((1 << kMaxDepth) + 1)];
