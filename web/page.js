@@ -3,7 +3,8 @@
 // window with it, and offers a new tile, the sizes, the PNG and a CSS rule.
 // What a tile is — its sizes, its ground colour, what a seed is — the module
 // says; the page only asks.
-import { render, renderPng, parseSeed, SIZES, DEFAULT_SIZE, GROUND } from './bloomtile.mjs';
+import { render, renderPng, SIZES, DEFAULT_SIZE, GROUND } from './bloomtile.mjs';
+import { readFragment, fragmentOf } from './address.mjs';
 
 const canvas = document.getElementById('tile');
 const context = canvas.getContext('2d');
@@ -11,9 +12,6 @@ const statusLine = document.getElementById('status');
 const errorLine = document.getElementById('error');
 const sizeChoice = document.getElementById('sizes');
 const buttons = ['download', 'copy-css'].map((id) => document.getElementById(id));
-
-// The longest piece of a bad address that a message quotes, in characters.
-const QUOTED_LENGTH = 48;
 
 // { seed, size, pngs }: the tile shown, and its PNGs by size, each made once.
 let current = null;
@@ -32,78 +30,6 @@ const sizeInputs = SIZES.map((size) => {
   sizeChoice.append(label);
   return input;
 });
-
-function fragmentOf(seed, size) {
-  return size === DEFAULT_SIZE ? `#seed=${seed}` : `#seed=${seed}&size=${size}`;
-}
-
-// Leading zeros are a way of writing the number, not another number: #seed=007
-// is the tile of #seed=7, and the address is then written the one way.
-function withoutLeadingZeros(text) {
-  return text.replace(/^0+(?=[0-9])/, '');
-}
-
-// `text` as a message quotes it: at most QUOTED_LENGTH characters, the end
-// of a longer one cut and marked, never inside a character.
-function shortened(text) {
-  const characters = Array.from(text);
-  if (characters.length <= QUOTED_LENGTH) return text;
-  return `${characters.slice(0, QUOTED_LENGTH - 1).join('')}…`;
-}
-
-function quoted(text) {
-  return `“${shortened(text)}”`;
-}
-
-// What `hash` asks for: { seed, size }, where a seed of null asks for a new
-// tile; or { seed, size: null, error } with the seed where only the size is
-// wrong; or { seed: null, error }. The fragment is percent-decoded first:
-// #seed=%32%30%32%36 is #seed=2026 as a browser may pass on a typed link.
-function readFragment(hash) {
-  const raw = hash.replace(/^#/, '');
-  if (raw === '') return { seed: null, size: DEFAULT_SIZE };
-  let text;
-  try {
-    text = decodeURIComponent(raw);
-  } catch {
-    return { seed: null, error: notATile(raw, 'Its percent-encoding (%…) does not spell out a character.') };
-  }
-  const fields = new Map();
-  for (const field of text.split('&')) {
-    const at = field.indexOf('=');
-    const [name, value] = at < 0 ? [field, ''] : [field.slice(0, at), field.slice(at + 1)];
-    if (fields.has(name)) return { seed: null, error: notATile(text, `It holds ${quoted(name)} twice.`) };
-    if (name !== 'seed' && name !== 'size') {
-      return { seed: null, error: notATile(text, `${quoted(name)} has no place in it: a tile's address ` +
-                                                 'holds a seed and perhaps a size, as in #seed=2026&size=600.') };
-    }
-    fields.set(name, value);
-  }
-  let seed = null;
-  if (fields.has('seed')) {
-    const value = withoutLeadingZeros(fields.get('seed'));
-    try {
-      seed = parseSeed(value);
-    } catch (error) {
-      // The module's reason may quote the whole value: quoted here as the
-      // address is, cut where it is long.
-      const why = value === '' ? error.message : error.message.split(value).join(shortened(value));
-      return { seed: null, error: notATile(text, `${why[0].toUpperCase()}${why.slice(1)}.`) };
-    }
-  }
-  if (!fields.has('size')) return { seed, size: DEFAULT_SIZE };
-  const value = withoutLeadingZeros(fields.get('size'));
-  const size = SIZES.find((s) => String(s) === value);
-  if (size === undefined) {
-    return { seed, size: null, error: notATile(text, `${quoted(value)} is not a size: a tile is ` +
-                                                     `${SIZES.slice(0, -1).join(', ')} or ${SIZES.at(-1)} pixels wide.`) };
-  }
-  return { seed, size };
-}
-
-function notATile(text, why) {
-  return new Error(`The address ${quoted(`#${text}`)} is not a tile. ${why}`);
-}
 
 function freshSeed() {
   const words = new BigUint64Array(1);

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The npm package as a JavaScript project meets it: `npm pack` of the built
 # package, the tarball installed into an empty folder, imported under Node
-# by its name, and a golden image rendered; then its types checked with
-# tsc against a small usage file.
+# by its name, and a golden image rendered; its .wasm resolved through the
+# package's exports, as bundlers ask for it; then its types checked with tsc
+# against a small usage file.
 #   package_test.sh NPM_DIR GOLDEN_FILE TESTS_DIR
 # Exits 77 (skipped) without npm, or without tsc (node-typescript), unless
 # BLOOMTILE_REQUIRE_READERS is set.
@@ -48,6 +49,39 @@ process.exitCode = got[0] === ppmHash && got[1] === pngHash ? 0 : 1;
 JS
 node use.mjs "$(want seed_2026_600)" "$(want seed_2026_600_png)" ||
   { echo "the installed package's image is not the golden one"; exit 1; }
+
+# The package's files by the names bundlers ask for: the .wasm (which a
+# bundler copies beside its output) through `exports`, with CommonJS's
+# require.resolve and with import.meta.resolve where Node has it (18.19 on).
+cat >resolve.mjs <<'JS'
+import { createRequire } from 'node:module';
+import { readFileSync, realpathSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+const require = createRequire(import.meta.url);
+const here = realpathSync('node_modules/bloomtile');
+const found = [];
+async function ask(how, resolve) {
+  try {
+    found.push([await resolve('bloomtile/bloomtile-core.wasm'), how]);
+  } catch (error) {
+    console.log(`${how}('bloomtile/bloomtile-core.wasm') fails: ${error.message.split('\n')[0]}`);
+    process.exitCode = 1;
+  }
+}
+await ask('require.resolve', require.resolve);
+if (typeof import.meta.resolve === 'function') {
+  await ask('import.meta.resolve', async (name) => fileURLToPath(await import.meta.resolve(name)));
+}
+for (const [path, how] of found) {
+  const magic = readFileSync(path).subarray(0, 4).toString('latin1');
+  if (realpathSync(path) !== `${here}/bloomtile-core.wasm` || magic !== '\0asm') {
+    console.log(`${how}('bloomtile/bloomtile-core.wasm') is ${path}, not the package's WebAssembly`);
+    process.exitCode = 1;
+  }
+}
+if (!process.exitCode) console.log(`the .wasm resolves by ${found.map(([, how]) => how).join(' and ')}`);
+JS
+node resolve.mjs || { echo "the package does not export its .wasm"; exit 1; }
 
 # The types: a usage file that must compile, and one that must not.
 cp "$tests/package_usage.mts" usage.mts

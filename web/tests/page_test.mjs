@@ -5,6 +5,8 @@
 // tile, and the module's refusal of a call made from inside itself.
 // usage: node page_test.mjs BUILD_WEB_DIR GOLDEN_FILE
 import { readFile } from 'node:fs/promises';
+import { resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { launch, serve, decodePng } from './browser.mjs';
 import { readGolden, ppmText, sha256, checker } from './golden.mjs';
 
@@ -102,6 +104,8 @@ const addressFragment = (where = page) => new URL(where.url()).hash;
 try {
   await open('seed=2026');
   check(problems.length === 0, `console errors on load: ${problems.join('; ')}`);
+  check(await page.evaluate(() => document.getElementById('from-disk').hidden),
+        'served, the page says it was opened from a file');
   // What a tile is, the page learns from the module, as the tests do.
   const module = await page.evaluate(async () => {
     const m = await import('./bloomtile.mjs');
@@ -192,6 +196,9 @@ try {
     ['seed=2026&size=300', '#seed=2026', 2026, 300],
     ['size=0600&seed=%30%30%37', '#seed=7&size=600', 7, 600],
     ['seed=7%26size=1200', '#seed=7&size=1200', 7, 1200],
+    // Empty fields are skipped, as a query string's are.
+    ['seed=7&', '#seed=7', 7, 300], ['&seed=7', '#seed=7', 7, 300],
+    ['seed=7&&size=1200', '#seed=7&size=1200', 7, 1200], ['&&size=1200&seed=7&', '#seed=7&size=1200', 7, 1200],
   ]) {
     await open(typed);
     const tile = await shown(seed, size);
@@ -269,26 +276,47 @@ try {
   check(after === 'the 600', `moved to a screen of density 2, the window shows ${after}-pixel image`);
   await moved.context().close();
 
-  // Addresses that are not a tile: a message in the page, cut with "…"
-  // where it is long and kept inside the panel, and buttons that look as
-  // unusable as they are.
+  // Addresses that are not a tile: a message in the page, the address
+  // quoted whole up to 48 characters and cut with "…" beyond, kept inside
+  // the panel, and buttons that look as unusable as they are.
   const panelWidth = await page.evaluate(() => document.querySelector('main').getBoundingClientRect().width);
+  const example = 'as in #seed=2026&size=600.';
   for (const [fragment, says] of [
     ['seed=abc', '"abc" is not a seed'], ['seed=18446744073709551616', 'is not a seed'],
     ['seed=-1', 'is not a seed'], ['seed=1.5', 'is not a seed'], ['seed=%2B7', '"+7" is not a seed'],
-    ['seed=', 'No seed'], ['colour=red', '“colour” has no place'], ['seed=%E0%A4%A', 'percent-encoding'],
+    ['colour=red', '“colour” has no place'], ['seed=%E0%A4%A', 'percent-encoding'],
     ['seed=1&seed=2', '“seed” twice'], ['seed=7&size=500', '“500” is not a size'],
+    // Empty values, and a value without a name: what the address lacks,
+    // and what a tile's address looks like.
+    ['seed=', `Its seed is empty: a seed is decimal digits, ${example}`],
+    ['seed', `Its seed is empty: a seed is decimal digits, ${example}`],
+    ['seed=000&size=600&seed=', '“seed” twice'],
+    ['seed=7&size=', `Its size is empty: a tile is 300, 400, 600 or 1200 pixels wide, ${example}`],
+    ['seed=7&=600', `Its field “=600” has no name: a tile's address holds a seed and perhaps a size, ${example}`],
+    // The quoted address at the length quoted whole, and one character
+    // over, in letters and in characters of two UTF-16 units.
+    [`seed=${'a'.repeat(42)}`, 'is not a seed'], [`seed=${'a'.repeat(43)}`, 'is not a seed'],
+    [`seed=${'%F0%9F%8C%B8'.repeat(42)}`, 'is not a seed'], [`seed=${'%F0%9F%8C%B8'.repeat(43)}`, 'is not a seed'],
     [`seed=${'9'.repeat(400)}`, 'is not a seed'], [`seed=${'%F0%9F%8C%B8'.repeat(100)}`, 'is not a seed'],
   ]) {
     await open(fragment);
     const message = await errorText();
     check(message.includes('is not a tile.') && message.includes(says),
           `#${fragment.slice(0, 40)}: the page says "${message}"`);
-    // Every quotation in it, of the address or of the module's reason.
+    // The first quotation is the address; the others, of its parts or of
+    // the module's reason, are as short, and cut only where it is.
     const quotes = [...message.matchAll(/“([^”]*)”|"([^"]*)"/g)].map((m) => m[1] ?? m[2]);
-    const long = fragment.length > 60;
-    check(quotes.length > 0 && quotes.every((q) => (long ? q.endsWith('…') : !q.includes('…')) &&
-                                                   Array.from(q).length <= 48),
+    let address;
+    try {
+      address = Array.from(`#${decodeURIComponent(fragment)}`);
+    } catch {
+      address = Array.from(`#${fragment}`);
+    }
+    const whole = address.length <= 48;
+    const wanted = whole ? address.join('') : `${address.slice(0, 47).join('')}…`;
+    check(quotes[0] === wanted, `#${fragment.slice(0, 40)}: the message quotes the address as "${quotes[0]}", ` +
+                                `not "${wanted}"`);
+    check(quotes.every((q) => Array.from(q).length <= 48 && (whole ? !q.includes('…') : true)),
           `#${fragment.slice(0, 40)}: the message quotes ${quotes.map((q) => `"${q}"`).join(', ')}`);
     check(!/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/.test(message),
           `#${fragment.slice(0, 40)}: the message cuts a character in two`);
@@ -330,6 +358,21 @@ try {
   await page.evaluate(() => { location.hash = 'seed=2026'; });
   check(firstDifference(await shown(2026, 300), tile300) === null, 'after a bad fragment, seed 2026 is not its tile');
   check(await page.evaluate(() => !document.getElementById('download').disabled), '"Download PNG" stays disabled');
+
+  // Opened from disk, where a browser refuses the page's module, the page
+  // says how to serve its folder. (Its own context: the refusal is logged
+  // as an error, which is no fault here.)
+  const disk = await (await browser.newContext()).newPage();
+  const folder = resolve(webDir);
+  await disk.goto(pathToFileURL(`${folder}/index.html`).href);
+  const word = await disk.evaluate(() => {
+    const said = document.getElementById('from-disk');
+    return said.hidden || said.getClientRects().length === 0 ? '' : said.textContent.replace(/\s+/g, ' ');
+  });
+  const command = `python3 -m http.server -d ${/^[\w/.:-]+$/.test(folder) ? folder : `'${folder}'`} 8000`;
+  check(word.includes(command) && word.includes('http://127.0.0.1:8000/'),
+        `opened from disk, the page says "${word}", not how to serve it (${command})`);
+  await disk.context().close();
 
   // renderDraws asked for another tile from inside its own reading of the
   // draws (a getter) refuses that call rather than drawing over the first.
