@@ -123,14 +123,21 @@ std::string folder_of(const std::string& output) {
   return output.substr(0, slash);
 }
 
-// Refuses what cannot be a new file: a directory, a name ending in '/', a
-// folder that does not exist. Whatever else stands in the way (permissions,
-// a full or read-only disk) shows when the file is written.
+// Refuses what cannot become a new file: a directory, a name ending in '/',
+// a folder that does not exist, and a device, pipe or socket, which renaming
+// would replace instead of writing to (as root, /dev/null itself).
+// Whatever else stands in the way (permissions, a full or read-only disk)
+// shows when the file is written.
 void check_output(const std::string& output) {
   if (output.empty()) throw UsageError{"-o '': no file name"};
   struct stat status {};
-  if ((stat(output.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) || output.back() == '/') {
-    throw UsageError{"-o " + shown(output) + ": is a directory, not a file"};
+  const bool exists = stat(output.c_str(), &status) == 0;
+  if ((exists && S_ISDIR(status.st_mode)) || output.back() == '/') {
+    throw UsageError{"-o " + shown(output) + ": names a directory, not a file"};
+  }
+  if (exists && !S_ISREG(status.st_mode)) {
+    throw UsageError{"-o " + shown(output) +
+                     ": not a regular file; without -o the image goes to standard output"};
   }
   const std::string folder = folder_of(output);
   if (stat(folder.c_str(), &status) != 0 ? errno == ENOENT || errno == ENOTDIR
@@ -159,8 +166,8 @@ class ReplacementFile {
     const int descriptor = mkstemp(name.data());
     if (descriptor < 0) return {errno, std::generic_category()};
     temporary_ = name;
-    // mkstemp's 0600 is for its own sake; the file gets the mode that
-    // open(2) would have given it.
+    // mkstemp makes the file 0600; the output gets the mode that creating
+    // it with open(2) gives, under the umask.
     const mode_t mask = umask(0);
     umask(mask);
     if (fchmod(descriptor, 0666 & ~mask) != 0 || (file_ = fdopen(descriptor, "wb")) == nullptr) {
@@ -175,11 +182,12 @@ class ReplacementFile {
 
   // The written file to disk, then under its name. fsync first, so that
   // after a crash the name holds the old file or the whole new one, never
-  // one whose data had not reached the disk; the folder itself is not
-  // synced, so the rename may be what a crash undoes.
+  // one whose data had not reached the disk; a file system that cannot sync
+  // (EINVAL) is written all the same. The folder itself is not synced, so
+  // the rename may be what a crash undoes.
   std::error_code commit() {
     std::error_code error;
-    if (std::fflush(file_) != 0 || fsync(fileno(file_)) != 0) {
+    if (std::fflush(file_) != 0 || (fsync(fileno(file_)) != 0 && errno != EINVAL)) {
       error.assign(errno, std::generic_category());
     }
     const int closed = std::fclose(file_);

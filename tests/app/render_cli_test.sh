@@ -87,6 +87,7 @@ rm -f ./*
 # Refused arguments: exactly one line, status 64, nothing on standard output,
 # no file made, and an existing file left as it was.
 mkdir folder
+mkfifo pipe
 echo old >old.png
 fixtures=$(ls -A)
 refuse() { # refuse WHAT ARGUMENT...
@@ -126,6 +127,7 @@ refuse "-o a directory" -o folder
 refuse "-o a directory, --format given" -o folder --format png
 refuse "-o a name ending in /" -o new/
 refuse "-o ''" -o ''
+refuse "-o a named pipe" -o pipe --format ppm
 if [ "$scene" = 1 ]; then
   refuse "a palette of four colours" --palette 0d1117-000000-e9b9b9-dddaa7
   refuse "a palette by an unknown name" --palette light -o tile.png
