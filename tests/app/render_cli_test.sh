@@ -14,39 +14,36 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-# The SHA-256 of the golden line that has every word given among its fields,
-# and a palette "dark" only when asked for.
-golden_sum() {
-  awk -v words="$*" 'BEGIN { n = split(words, w, " "); dark = words ~ /dark/ }
-    /^[^#]/ { hits = 0
-              for (i = 1; i <= n; i++) for (j = 2; j < NF; j++) if ($j == w[i]) { hits++; break }
-              if (hits == n && (dark || $0 !~ /[ \t]dark[ \t]/)) { print $NF; exit } }' "$golden"
-}
-sum() {
-  awk -v words="$*" 'BEGIN { n = split(words, w, " ") }
-    /^[^#]/ { found = 0; for (i = 1; i <= n; i++) for (j = 1; j <= NF; j++) if ($j == w[i]) { found++; break }
-              if (found == n && !(n < 6 && /dark/ && words !~ /dark/)) { print $NF; exit } }' "$golden"
-}
 sum() { sha256sum "$1" | cut -d ' ' -f 1; }
 
 # Chosen tiles: the golden bytes, to a file (the format from its name) and to
 # standard output; leading zeros and the largest seed.
 cd "$tmp" || exit 1
+cases="seed_2026_600_png      --seed 2026 --size 600 -o tile.png
+seed_2026              --seed 2026
+seed_2026_400          --seed 0002026 --size 400 --format ppm
+seed_1_1200_png        --size 1200 --seed 1 -o TILE.PNG
+seed_2026_png          --seed 2026 --format png -o tile.bin
+seed_2^64-1            --seed 18446744073709551615 -o tile.ppm"
+if [ "$scene" = 1 ]; then
+  cases="$cases
+seed_2026_600_svg      --seed 2026 --size 600 -o tile.svg
+seed_2026_600_dark_png --seed 2026 --size 600 --palette dark -o tile.png
+seed_1_svg_dark        --seed 1 --format svg --palette dark
+seed_2026_dark         --seed 2026 --palette 17252B-040708-c98f9a-dcc36f-9fb4c2
+seed_2026_400_png      --seed 2026 --size 400 --palette 7cc2a9-000000-e9b9b9-dddaa7-eaeced -o tile.png"
+fi
 while read -r name arguments; do
   # shellcheck disable=SC2086 # the arguments are words
-  "$render" $arguments >"$tmp/out" 2>"$tmp/err"; status=$?
+  "$render" $arguments >"$tmp/out" 2>"$tmp/err" </dev/null; status=$?
   file=$(printf '%s\n' $arguments | sed -n '/^-o$/{n;p;}')
   [ -n "$file" ] && mv "$file" "$tmp/out"
   expected=$(awk -v n="$name" '$1 == n { print $NF }' "$golden")
   [ "$status" -eq 0 ] && [ ! -s "$tmp/err" ] || fail "$arguments: status $status, '$(cat "$tmp/err")'"
+  [ -n "$expected" ] || fail "no golden image $name in $golden"
   [ "$(sum "$tmp/out")" = "$expected" ] || fail "$arguments: sha256 $(sum "$tmp/out"), $name is $expected"
 done <<EOF
-seed_2026_600_png  --seed 2026 --size 600 -o tile.png
-seed_2026          --seed 2026
-seed_2026_400      --seed 0002026 --size 400 --format ppm
-seed_1_1200_png    --size 1200 --seed 1 -o TILE.PNG
-seed_2026_png      --seed 2026 --format png -o tile.bin
-seed_2^64-1        --seed 18446744073709551615 -o tile.ppm
+$cases
 EOF
 "$render" --seed 2026 --size 600 -o tile.png && "$replay" --size 600 --png --seed 2026 >replay.png &&
   cmp -s tile.png replay.png || fail "-o tile.png and bloomtile_replay --png differ"
@@ -54,21 +51,6 @@ EOF
 # file's 0600.
 (umask 022 && "$render" --seed 1 -o mode.ppm) && [ "$(stat -c %a mode.ppm)" = 644 ] ||
   fail "-o mode.ppm: mode $(stat -c %a mode.ppm)"
-if [ "$scene" = 1 ]; then
-  for words in "2026 600 svg" "2026 600 png dark"; do
-    set -- $words
-    palette=default
-    [ $# -eq 4 ] && palette=$4
-    expected=$(golden_sum seed $words)
-    "$render" --seed 2026 --size 600 --format "$3" --palette "$palette" >out.scene ||
-      fail "--format $3 --palette $palette: status $?"
-    if [ -z "$expected" ]; then
-      fail "no golden line for seed $words in $golden"
-    elif [ "$(sum out.scene)" != "$expected" ]; then
-      fail "--format $3 --palette $palette: sha256 $(sum out.scene), the golden is $expected"
-    fi
-  done
-fi
 rm -f ./*
 
 # Without --seed, a fresh seed each run, which --print-seed tells and which
