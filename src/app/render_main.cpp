@@ -146,6 +146,34 @@ void check_output(const std::string& output) {
   }
 }
 
+// The temporary file's name while it exists, for a signal that ends the
+// program before the file is renamed: its handler reads only this fixed
+// buffer, and unlink(2) is safe to call there.
+char temporary_name[4096];
+volatile std::sig_atomic_t temporary_named = 0;
+
+void remove_temporary_and_end(int signal) {
+  if (temporary_named != 0) unlink(temporary_name);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// SIGHUP, SIGINT and SIGTERM remove the temporary file, then end the
+// program as they would have. One that was ignored at the start (SIGINT
+// for a background job of a shell script) stays ignored.
+void remove_temporary_on_signals() {
+  struct sigaction action {};
+  action.sa_handler = remove_temporary_and_end;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) sigaddset(&action.sa_mask, signal);
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    struct sigaction before {};
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+      sigaction(signal, &action, nullptr);
+    }
+  }
+}
+
 // The new file, written under a temporary name in the same folder and
 // renamed over the output's name only once it is whole: the name shows the
 // old file or the whole new one, never a part. Until then, and on every
@@ -158,6 +186,7 @@ class ReplacementFile {
   ~ReplacementFile() {
     if (file_ != nullptr) std::fclose(file_);
     if (!temporary_.empty()) unlink(temporary_.c_str());
+    temporary_named = 0;
   }
 
   // Creates the temporary file; returns errno's reason when it cannot.
@@ -166,6 +195,10 @@ class ReplacementFile {
     const int descriptor = mkstemp(name.data());
     if (descriptor < 0) return {errno, std::generic_category()};
     temporary_ = name;
+    if (name.size() < sizeof temporary_name) {
+      std::memcpy(temporary_name, name.c_str(), name.size() + 1);
+      temporary_named = 1;
+    }
     // mkstemp makes the file 0600; the output gets the mode that creating
     // it with open(2) gives, under the umask.
     const mode_t mask = umask(0);
@@ -196,7 +229,10 @@ class ReplacementFile {
     if (!error && std::rename(temporary_.c_str(), output_.c_str()) != 0) {
       error.assign(errno, std::generic_category());
     }
-    if (!error) temporary_.clear();
+    if (!error) {
+      temporary_named = 0;
+      temporary_.clear();
+    }
     return error;
   }
 
@@ -207,6 +243,7 @@ class ReplacementFile {
 };
 
 std::error_code write_to_file(const std::string& output, const bloomtile::TileRequest& request) {
+  remove_temporary_on_signals();
   ReplacementFile file(output);
   if (const std::error_code error = file.open()) return error;
   if (const std::error_code error = bloomtile::write_tile(file.stream(), request)) return error;

@@ -165,6 +165,19 @@ if unshare -m sh -c 'mount -t tmpfs -o size=64k bloomtile-full "$1"' _ full 2>/d
 else
   echo "a full file system: no tmpfs could be mounted here; the file-size limit stands in for it"
 fi
+rm -rf full left kept err status
+
+# SIGTERM while the file is being written: the temporary file is removed,
+# and the program ends by the signal, as it would have.
+"$render" --seed 1 --size 1200 -o tile.png & pid=$!
+while kill -0 "$pid" 2>/dev/null && ! ls -A | grep -q '^\.bloomtile-render\.'; do :; done
+kill -TERM "$pid" 2>/dev/null
+{ wait "$pid"; } 2>/dev/null; status=$?
+if [ "$status" -eq 143 ]; then
+  [ -z "$(ls -A)" ] || fail "SIGTERM while writing: left $(ls -A | tr '\n' ' ')"
+else
+  echo "SIGTERM while writing: not tried, the run was done first (status $status)"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
