@@ -1,7 +1,7 @@
 // bloomtile-render: the tile of a chosen seed, size, format and palette, to
 // a file or to standard output. Every argument is checked before anything is
 // drawn or written, so a refused command line leaves no output at all.
-#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include <cinttypes>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
