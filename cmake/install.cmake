@@ -1,29 +1,39 @@
 # What `cmake --install` puts where, by component:
-#   bloomtile         the program, its manual page (gzip-compressed) and its
-#                     copyright and changelog
+#   bloomtile         the program and bloomtile-render (where it is built),
+#                     their manual pages (gzip-compressed), the copyright and
+#                     changelog
 #   libbloomtile-dev  the static library, its one header, a CMake package
 #                     (find_package(bloomtile CONFIG)) and a pkg-config file
 
 set(BLOOMTILE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/bloomtile)
 
-# The program.
+# The programs.
 install(TARGETS bloomtile RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT bloomtile)
+set(BLOOMTILE_MANUAL_PAGES bloomtile)
+if(TARGET bloomtile-render)
+  install(TARGETS bloomtile-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT bloomtile)
+  list(APPEND BLOOMTILE_MANUAL_PAGES bloomtile-render)
+endif()
 
 # Compressed at most and without a name or time stamp, so that the package
 # is the same from build to build.
-add_custom_command(
-  OUTPUT ${PROJECT_BINARY_DIR}/bloomtile.1.gz
-  COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/bloomtile.1 > ${PROJECT_BINARY_DIR}/bloomtile.1.gz
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/bloomtile.1
-  VERBATIM)
+set(BLOOMTILE_MANUAL_PAGE_FILES)
+foreach(page IN LISTS BLOOMTILE_MANUAL_PAGES)
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/${page}.1.gz
+    COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/${page}.1 > ${PROJECT_BINARY_DIR}/${page}.1.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/${page}.1
+    VERBATIM)
+  list(APPEND BLOOMTILE_MANUAL_PAGE_FILES ${PROJECT_BINARY_DIR}/${page}.1.gz)
+endforeach()
 add_custom_command(
   OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
   COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/docs/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
   DEPENDS ${PROJECT_SOURCE_DIR}/docs/changelog
   VERBATIM)
 add_custom_target(bloomtile_docs ALL
-                  DEPENDS ${PROJECT_BINARY_DIR}/bloomtile.1.gz ${PROJECT_BINARY_DIR}/changelog.gz)
-install(FILES ${PROJECT_BINARY_DIR}/bloomtile.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+                  DEPENDS ${BLOOMTILE_MANUAL_PAGE_FILES} ${PROJECT_BINARY_DIR}/changelog.gz)
+install(FILES ${BLOOMTILE_MANUAL_PAGE_FILES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT bloomtile)
 
 # The library.

@@ -1,5 +1,5 @@
 # Debian packages, one per install component (cpack -G DEB in the build
-# tree, or `cmake --workflow --preset package`): bloomtile holds the program,
+# tree, or `cmake --workflow --preset package`): bloomtile holds the programs,
 # libbloomtile-dev the library for programs that draw the tile themselves.
 
 set(CPACK_PACKAGE_NAME bloomtile)
@@ -29,7 +29,11 @@ small white five-petalled flowers on a sea-green ground, in a new random
 arrangement every run, and writes it to standard output as a 300 x 300
 plain-text PPM image. Copies of the image laid side by side and top to
 bottom join without a visible seam, so it serves as a wallpaper or page
-background once converted, for instance with netpbm's pnmtopng.")
+background once converted, for instance with netpbm's pnmtopng.
+
+bloomtile-render writes the tile of a chosen seed instead, at 300, 400, 600
+or 1200 pixels a side and in a chosen format, to a file or to standard
+output.")
 
 set(CPACK_DEBIAN_LIBBLOOMTILE-DEV_PACKAGE_NAME libbloomtile-dev)
 set(CPACK_DEBIAN_LIBBLOOMTILE-DEV_PACKAGE_SECTION libdevel)

@@ -13,7 +13,16 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-expected="./bin/bloomtile
+# bloomtile-render and its page where CLI11 let it be built.
+render=""
+render_page=""
+if [ -e "$build/bloomtile-render" ]; then
+  render="
+./bin/bloomtile-render"
+  render_page="
+./share/man/man1/bloomtile-render.1.gz"
+fi
+expected="./bin/bloomtile$render
 ./include/bloomtile/bloomtile.hpp
 ./include/bloomtile/version.hpp
 ./lib/cmake/bloomtile/bloomtileConfig.cmake
@@ -25,14 +34,19 @@ expected="./bin/bloomtile
 ./share/doc/bloomtile/changelog.gz
 ./share/doc/bloomtile/copyright
 ./share/doc/libbloomtile-dev/changelog.gz
-./share/doc/libbloomtile-dev/copyright
+./share/doc/libbloomtile-dev/copyright$render_page
 ./share/man/man1/bloomtile.1.gz"
-installed=$(cd "$prefix" && find . -type f | sort | sed 's/bloomtileTargets-[a-z]*\.cmake$/bloomtileTargets-*.cmake/')
+installed=$(cd "$prefix" && find . -type f | LC_ALL=C sort | sed 's/bloomtileTargets-[a-z]*\.cmake$/bloomtileTargets-*.cmake/')
 if [ "$installed" != "$expected" ]; then
   echo "installed:"; echo "$installed"; echo "expected:"; echo "$expected"
   exit 1
 fi
 "$prefix/bin/bloomtile" | head -c 15 | grep -q P3
+if [ -n "$render" ]; then
+  "$replay" --seed 0 >"$work/seed_0.ppm"
+  "$prefix/bin/bloomtile-render" --seed 0 | cmp -s - "$work/seed_0.ppm" ||
+    { echo "the installed bloomtile-render: another tile for seed 0"; exit 1; }
+fi
 
 mkdir "$work/consumer"
 cat >"$work/consumer/main.cpp" <<'CPP'
