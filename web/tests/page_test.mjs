@@ -274,8 +274,8 @@ try {
   // unusable as they are.
   const panelWidth = await page.evaluate(() => document.querySelector('main').getBoundingClientRect().width);
   for (const [fragment, says] of [
-    ['seed=abc', '"abc" is not a seed'], ['seed=18446744073709551616', 'is not a seed'],
-    ['seed=-1', 'is not a seed'], ['seed=1.5', 'is not a seed'], ['seed=%2B7', '"+7" is not a seed'],
+    ['seed=abc', '“abc” is not a seed'], ['seed=18446744073709551616', 'is not a seed'],
+    ['seed=-1', 'is not a seed'], ['seed=1.5', 'is not a seed'], ['seed=%2B7', '“+7” is not a seed'],
     ['seed=', 'No seed'], ['colour=red', '“colour” has no place'], ['seed=%E0%A4%A', 'percent-encoding'],
     ['seed=1&seed=2', '“seed” twice'], ['seed=7&size=500', '“500” is not a size'],
     [`seed=${'9'.repeat(400)}`, 'is not a seed'], [`seed=${'%F0%9F%8C%B8'.repeat(100)}`, 'is not a seed'],
@@ -284,8 +284,10 @@ try {
     const message = await errorText();
     check(message.includes('is not a tile.') && message.includes(says),
           `#${fragment.slice(0, 40)}: the page says "${message}"`);
-    // Every quotation in it, of the address or of the module's reason.
-    const quotes = [...message.matchAll(/“([^”]*)”|"([^"]*)"/g)].map((m) => m[1] ?? m[2]);
+    // Every quotation in it, of the address or of the module's reason, the
+    // page's and the module's alike, in curly quotes.
+    check(!message.includes('"'), `#${fragment.slice(0, 40)}: the message mixes in straight quotes`);
+    const quotes = [...message.matchAll(/“([^”]*)”/g)].map((m) => m[1]);
     const long = fragment.length > 60;
     check(quotes.length > 0 && quotes.every((q) => (long ? q.endsWith('…') : !q.includes('…')) &&
                                                    Array.from(q).length <= 48),
