@@ -107,14 +107,14 @@ export function parseSeed(text) {
   if (typeof text !== 'string') throw new Error('a seed is written as text');
   if (text === '') throw new Error('no seed: write one as decimal digits, such as 2026');
   if (!/^[0-9]+$/.test(text)) {
-    throw new Error(`"${text}" is not a seed: a seed is decimal digits only, such as 2026`);
+    throw new Error(`“${text}” is not a seed: a seed is decimal digits only, such as 2026`);
   }
   if (text.length > 1 && text[0] === '0') {
     const plain = text.replace(/^0+(?=[0-9])/, '');
-    throw new Error(`"${text}" is not a seed: write it without leading zeros, as "${plain}"`);
+    throw new Error(`“${text}” is not a seed: write it without leading zeros, as “${plain}”`);
   }
   const seed = BigInt(text);
-  if (seed > MAX_SEED) throw new Error(`"${text}" is not a seed: the largest is ${MAX_SEED}`);
+  if (seed > MAX_SEED) throw new Error(`“${text}” is not a seed: the largest is ${MAX_SEED}`);
   return seed;
 }
 

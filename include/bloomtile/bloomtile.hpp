@@ -100,7 +100,7 @@ std::error_code make_error_code(RunError error) noexcept;
 //
 // Throws std::invalid_argument when `next_uniform` is empty, or when a draw
 // is not a finite value in [0, 1); the message names the draw (1-100) and
-// its value, e.g. "draw 2 is inf; draws must lie in [0, 1)". An exception
+// its value, e.g. "draw 2 of 100 is inf, not in [0, 1)". An exception
 // thrown by `next_uniform` passes through unchanged. May throw
 // std::bad_alloc.
 Image render(const RandomSource& next_uniform);

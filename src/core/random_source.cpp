@@ -40,8 +40,9 @@ RandomSource checked_source(const RandomSource& source) {
     ++taken;
     // Written so that NaN fails too.
     if (!(u >= 0.0 && u < 1.0)) {
-      throw std::invalid_argument("draw " + std::to_string(taken) + " is " + shortest_text(u) +
-                                  "; draws must lie in [0, 1)");
+      throw std::invalid_argument("draw " + std::to_string(taken) + " of " +
+                                  std::to_string(kDrawCount) + " is " + shortest_text(u) +
+                                  ", not in [0, 1)");
     }
     return u;
   };

@@ -138,15 +138,15 @@ TEST_P(RefusedDraws, RunThrowsNamingTheDrawAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Values, RefusedDraws,
     ::testing::Values(
-        RefusedDraw{"NaNEveryDraw", kNaN, 0, "draw 1 is nan; draws must lie in [0, 1)"},
-        RefusedDraw{"InfinityAsDrawTwo", kInf, 2, "draw 2 is inf; draws must lie in [0, 1)"},
-        RefusedDraw{"MinusInfinity", -kInf, 0, "draw 1 is -inf; draws must lie in [0, 1)"},
-        RefusedDraw{"OneIsPastTheEnd", 1.0, 0, "draw 1 is 1; draws must lie in [0, 1)"},
-        RefusedDraw{"TwoAsTheLastDraw", 2.0, 100, "draw 100 is 2; draws must lie in [0, 1)"},
-        RefusedDraw{"Negative", -0.25, 37, "draw 37 is -0.25; draws must lie in [0, 1)"},
-        RefusedDraw{"HugeAsDrawTwo", 1e14, 2, "draw 2 is 1e+14; draws must lie in [0, 1)"},
-        RefusedDraw{"Huger", 1e15, 0, "draw 1 is 1e+15; draws must lie in [0, 1)"},
-        RefusedDraw{"NaNAsAnAngle", kNaN, 69, "draw 69 is nan; draws must lie in [0, 1)"}),
+        RefusedDraw{"NaNEveryDraw", kNaN, 0, "draw 1 of 100 is nan, not in [0, 1)"},
+        RefusedDraw{"InfinityAsDrawTwo", kInf, 2, "draw 2 of 100 is inf, not in [0, 1)"},
+        RefusedDraw{"MinusInfinity", -kInf, 0, "draw 1 of 100 is -inf, not in [0, 1)"},
+        RefusedDraw{"OneIsPastTheEnd", 1.0, 0, "draw 1 of 100 is 1, not in [0, 1)"},
+        RefusedDraw{"TwoAsTheLastDraw", 2.0, 100, "draw 100 of 100 is 2, not in [0, 1)"},
+        RefusedDraw{"Negative", -0.25, 37, "draw 37 of 100 is -0.25, not in [0, 1)"},
+        RefusedDraw{"HugeAsDrawTwo", 1e14, 2, "draw 2 of 100 is 1e+14, not in [0, 1)"},
+        RefusedDraw{"Huger", 1e15, 0, "draw 1 of 100 is 1e+15, not in [0, 1)"},
+        RefusedDraw{"NaNAsAnAngle", kNaN, 69, "draw 69 of 100 is nan, not in [0, 1)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Run, TheLargestDrawBelowOneAndMinusZeroAreAccepted) {
@@ -216,7 +216,7 @@ TEST(Run, NoCanvasAndAWriteFailingWithEnomemAreToldApart) {
   EXPECT_NE(write_error, RunError::kNoCanvas);
   EXPECT_EQ(write_error, std::errc::not_enough_memory);
 
-  if (testing::address_limits_unusable()) GTEST_SKIP() << "no address-space limits here";
+  if (const char* why = testing::address_limits_unusable()) GTEST_SKIP() << why;
   // Room for anything but the canvas.
   const std::size_t mapped = testing::mapped_bytes();
   const int status = testing::status_of_child([mapped] {

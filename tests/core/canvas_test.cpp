@@ -54,7 +54,7 @@ TEST(Canvas, RefusesColoursItCannotHold) {
 // large pages, and one rounded up to a large page would not fit either.
 // With none to spare, the nothrow form comes back empty instead of throwing.
 TEST(PageBuffer, FallsBackToOrdinaryPagesOfTheSizeAskedAndReportsNoMemory) {
-  if (testing::address_limits_unusable()) GTEST_SKIP() << "no address-space limits here";
+  if (const char* why = testing::address_limits_unusable()) GTEST_SKIP() << why;
   const std::size_t mapped = testing::mapped_bytes();
   const int status = testing::status_of_child([mapped] {
     const std::size_t bytes = Canvas::kBytes + (std::size_t{64} << 10);  // 1,505,536

@@ -27,15 +27,29 @@ int status_of_child(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-bool address_limits_unusable() {
 #if defined(__SANITIZE_ADDRESS__)
-  return true;
+#define BLOOMTILE_TESTING_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-  return true;
+#define BLOOMTILE_TESTING_ASAN 1
 #endif
 #endif
-  return std::getenv("BLOOMTILE_EMULATED") != nullptr || mapped_bytes() == 0;
+
+const char* address_limits_unusable() {
+#ifdef BLOOMTILE_TESTING_ASAN
+  return "built with AddressSanitizer, whose shadow memory takes more address space than the "
+         "limit this test sets";
+#else
+  if (std::getenv("BLOOMTILE_EMULATED") != nullptr) {
+    return "run under an emulator (BLOOMTILE_EMULATED): qemu-user does not pass an "
+           "address-space limit (RLIMIT_AS) on to the host, where it would limit the emulator "
+           "itself, so the limit this test sets takes no effect";
+  }
+  if (mapped_bytes() == 0) {
+    return "/proc/self/statm does not say how much the program maps, which the limit is set above";
+  }
+  return nullptr;
+#endif
 }
 
 }  // namespace bloomtile::testing

@@ -14,9 +14,10 @@ std::size_t mapped_bytes();
 // body's result, or 128 + the signal that ended it.
 int status_of_child(const std::function<int()>& body);
 
-// Whether this build or run cannot hold an address-space limit: the
-// sanitizers reserve more address space than any such limit, and an
-// emulator maps address space of its own around the program's.
-bool address_limits_unusable();
+// Why this build or run cannot hold an address-space limit, for the test's
+// skip message, or null where it can: the sanitizers reserve more address
+// space than any such limit, and qemu-user keeps such a limit from the host
+// (where it would limit the emulator too), so that it takes no effect.
+const char* address_limits_unusable();
 
 }  // namespace bloomtile::testing

@@ -5,13 +5,15 @@
 //                               one argument gives a constant source
 //   bloomtile_replay --seed N   render(seeded_source(N)), then write_ppm();
 //                               N is a decimal integer from 0 to 2^64 - 1
-// With --fill=PATH first, every outline takes that path of the fill:
-// certified (the program's), searched or plain. The bytes must not change.
-// Then --size N makes the image N pixels a side (one of kSizes; run()
-// through the same fused writer at that size), and --png writes it with
-// write_png() instead, from render() at that size.
+// Options, before or after the draws or the seed, in any order:
+//   --fill=PATH   every outline takes that path of the fill: certified (the
+//                 program's), searched or plain. The bytes must not change.
+//   --size N      the image is N pixels a side (one of kSizes; run() through
+//                 the same fused writer at that size)
+//   --png         the image written with write_png() instead, from render()
+//                 at that size
 // --largest-value prints the largest component value an image can hold.
-// Exits with the program's statuses.
+// Exits with the program's statuses, and 64 for arguments it cannot use.
 #include <bloomtile/bloomtile.hpp>
 #include <cerrno>
 #include <cstdio>
@@ -28,8 +30,8 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: bloomtile_replay [--fill=certified|searched|plain] [--size N] [--png]\n"
-               "                        DRAW... | --seed N\n"
+               "usage: bloomtile_replay (DRAW... | --seed N) [--fill=certified|searched|plain]\n"
+               "                        [--size N] [--png]   (in any order)\n"
                "       bloomtile_replay --largest-value\n");
   return 64;
 }
@@ -58,52 +60,58 @@ int main(int argc, char** argv) {
     return bloomtile::kExitSuccess;
   }
   bloomtile::FillPath path = bloomtile::FillPath::kCertified;
-  if (argc > 1 && std::strncmp(argv[1], "--fill=", 7) == 0) {
-    const char* name = argv[1] + 7;
-    if (std::strcmp(name, "certified") == 0) {
-      path = bloomtile::FillPath::kCertified;
-    } else if (std::strcmp(name, "searched") == 0) {
-      path = bloomtile::FillPath::kSearched;
-    } else if (std::strcmp(name, "plain") == 0) {
-      path = bloomtile::FillPath::kPlain;
-    } else {
-      return usage();
-    }
-    --argc;
-    ++argv;
-  }
   int size = bloomtile::kDefaultSize;
-  if (argc > 2 && std::strcmp(argv[1], "--size") == 0) {
-    size = std::atoi(argv[2]);
-    if (bloomtile::factor_for_size(size) == 0) return usage();
-    argc -= 2;
-    argv += 2;
-  }
   bool png = false;
-  if (argc > 1 && std::strcmp(argv[1], "--png") == 0) {
-    png = true;
-    --argc;
-    ++argv;
+  bool seeded = false;
+  std::uint64_t seed = 0;
+  std::vector<double> draws;
+  // Each option at most once; anything not an option is a draw.
+  bool have_fill = false;
+  bool have_size = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (std::strncmp(argument, "--fill=", 7) == 0) {
+      const char* name = argument + 7;
+      if (have_fill) return usage();
+      have_fill = true;
+      if (std::strcmp(name, "certified") == 0) {
+        path = bloomtile::FillPath::kCertified;
+      } else if (std::strcmp(name, "searched") == 0) {
+        path = bloomtile::FillPath::kSearched;
+      } else if (std::strcmp(name, "plain") == 0) {
+        path = bloomtile::FillPath::kPlain;
+      } else {
+        return usage();
+      }
+    } else if (std::strcmp(argument, "--size") == 0) {
+      if (have_size || i + 1 == argc) return usage();
+      have_size = true;
+      size = std::atoi(argv[++i]);
+      if (bloomtile::factor_for_size(size) == 0) return usage();
+    } else if (std::strcmp(argument, "--png") == 0) {
+      if (png) return usage();
+      png = true;
+    } else if (std::strcmp(argument, "--seed") == 0) {
+      if (seeded || i + 1 == argc || !parse_seed(argv[++i], seed)) return usage();
+      seeded = true;
+    } else if (std::strncmp(argument, "--", 2) == 0) {
+      return usage();
+    } else {
+      char* end = nullptr;
+      const double u = std::strtod(argument, &end);
+      if (*end != '\0' || !(u >= 0.0 && u < 1.0)) {
+        std::fprintf(stderr, "bloomtile_replay: not a draw in [0, 1): %s\n", argument);
+        return 64;
+      }
+      draws.push_back(u);
+    }
   }
+  // Either draws or a seed, not both and not neither.
+  if (seeded == !draws.empty()) return usage();
   const auto write = [png](const bloomtile::Image& image) {
     return png ? bloomtile::write_png(stdout, image) : bloomtile::write_ppm(stdout, image);
   };
-  if (argc < 2) return usage();
-  if (std::strcmp(argv[1], "--seed") == 0) {
-    std::uint64_t seed = 0;
-    if (argc != 3 || !parse_seed(argv[2], seed)) return usage();
-    return finish(write(bloomtile::render_with(bloomtile::seeded_source(seed), path, size)));
-  }
-  std::vector<double> draws;
-  for (int i = 1; i < argc; ++i) {
-    char* end = nullptr;
-    const double u = std::strtod(argv[i], &end);
-    if (*end != '\0' || !(u >= 0.0 && u < 1.0)) {
-      std::fprintf(stderr, "bloomtile_replay: not a draw in [0, 1): %s\n", argv[i]);
-      return 64;
-    }
-    draws.push_back(u);
-  }
+  if (seeded) return finish(write(bloomtile::render_with(bloomtile::seeded_source(seed), path, size)));
   std::size_t next = 0;
   const auto source = [&] {
     const double u = draws[next];

@@ -282,8 +282,8 @@ try {
   const panelWidth = await page.evaluate(() => document.querySelector('main').getBoundingClientRect().width);
   const example = 'as in #seed=2026&size=600.';
   for (const [fragment, says] of [
-    ['seed=abc', '"abc" is not a seed'], ['seed=18446744073709551616', 'is not a seed'],
-    ['seed=-1', 'is not a seed'], ['seed=1.5', 'is not a seed'], ['seed=%2B7', '"+7" is not a seed'],
+    ['seed=abc', '“abc” is not a seed'], ['seed=18446744073709551616', 'is not a seed'],
+    ['seed=-1', 'is not a seed'], ['seed=1.5', 'is not a seed'], ['seed=%2B7', '“+7” is not a seed'],
     ['colour=red', '“colour” has no place'], ['seed=%E0%A4%A', 'percent-encoding'],
     ['seed=1&seed=2', '“seed” twice'], ['seed=7&size=500', '“500” is not a size'],
     // Empty values, and a value without a name: what the address lacks,
@@ -303,9 +303,10 @@ try {
     const message = await errorText();
     check(message.includes('is not a tile.') && message.includes(says),
           `#${fragment.slice(0, 40)}: the page says "${message}"`);
+    check(!message.includes('"'), `#${fragment.slice(0, 40)}: the message mixes in straight quotes`);
     // The first quotation is the address; the others, of its parts or of
     // the module's reason, are as short, and cut only where it is.
-    const quotes = [...message.matchAll(/“([^”]*)”|"([^"]*)"/g)].map((m) => m[1] ?? m[2]);
+    const quotes = [...message.matchAll(/“([^”]*)”/g)].map((m) => m[1]);
     let address;
     try {
       address = Array.from(`#${decodeURIComponent(fragment)}`);
