@@ -159,8 +159,8 @@ const KINDS = {
   'no place': new RegExp(`^“.+” has no place in it: a tile's address holds a seed and perhaps a size, ${EXAMPLE.replace(/[.]/g, '\\.')}$`, 'u'),
   'no name': /^Its field “=.*” has no name: /u,
   'empty seed': new RegExp(`^Its seed is empty: a seed is decimal digits, ${EXAMPLE.replace(/[.]/g, '\\.')}$`, 'u'),
-  'not digits': /^".+" is not a seed: a seed is decimal digits only, such as 2026\.$/u,
-  'largest': new RegExp(`^".+" is not a seed: the largest is ${MAX_SEED}\\.$`, 'u'),
+  'not digits': /^“.+” is not a seed: a seed is decimal digits only, such as 2026\.$/u,
+  'largest': new RegExp(`^“.+” is not a seed: the largest is ${MAX_SEED}\\.$`, 'u'),
   'not a size': new RegExp(`^“.+” is not a size: a tile is ${SIZE_LIST} pixels wide\\.$`, 'u'),
   'empty size': new RegExp(`^Its size is empty: a tile is ${SIZE_LIST} pixels wide, ${EXAMPLE.replace(/[.]/g, '\\.')}$`, 'u'),
 };
@@ -260,9 +260,9 @@ for (let i = 0; i < count; i++) {
   let want;
   if (typeof text !== 'string') want = 'a seed is written as text';
   else if (text === '') want = 'no seed: write one as decimal digits, such as 2026';
-  else if (!/^[0-9]+$/.test(text)) want = `"${text}" is not a seed: a seed is decimal digits only, such as 2026`;
-  else if (/^0[0-9]/.test(text)) want = `"${text}" is not a seed: write it without leading zeros, as "${text.replace(/^0+(?=[0-9])/, '')}"`;
-  else if (BigInt(text) > MAX_SEED) want = `"${text}" is not a seed: the largest is ${MAX_SEED}`;
+  else if (!/^[0-9]+$/.test(text)) want = `“${text}” is not a seed: a seed is decimal digits only, such as 2026`;
+  else if (/^0[0-9]/.test(text)) want = `“${text}” is not a seed: write it without leading zeros, as “${text.replace(/^0+(?=[0-9])/, '')}”`;
+  else if (BigInt(text) > MAX_SEED) want = `“${text}” is not a seed: the largest is ${MAX_SEED}`;
   if (want === undefined) {
     check(got.value === BigInt(text) && String(got.value) === text && parseSeed(String(got.value)) === got.value,
           `parseSeed gave ${got.value ?? got.thrown}`, text);
