@@ -173,9 +173,13 @@ Image render(const RandomSource& next_uniform, int size, const Palette& palette)
 // and xlink:href, for older readers), and all is clipped to the view box,
 // so that the image tiles without a seam. Coordinates have at most two
 // decimals (rounded to the nearest hundredth, halves away from zero). The
-// whole is moved down by half a sample, since the raster samples row r at
-// y = r, which an SVG reader paints at the middle of pixel row r (at
-// y = r + 0.5). No CSS, no filters, no text; the file ends with a newline.
+// whole is moved by half a sample left and half a sample down
+// (translate(-.5 .5)), so that a reader's pixel centres sample the shapes
+// where the raster's cells do: render() samples row r at y = r and cell c
+// of a row about x = c + 1, which a reader paints at the middle of a pixel,
+// (c + 0.5, r + 0.5). Drawn by a reader, the SVG then differs from
+// render()'s image by about half as much as unmoved. No CSS, no filters, no
+// text; the file ends with a newline.
 //
 // Refuses a size and draws as render() does. May throw std::bad_alloc.
 std::string encode_svg(const RandomSource& next_uniform, int size = kDefaultSize,

@@ -83,7 +83,8 @@ void put_paint(std::string& out, const Scene& scene, const ScenePaint& paint,
   out += "\"/>\n";
 }
 
-// The flower's extent, as drawn: a curve lies within its control points.
+// The flower's extent, as drawn (moved by the shift): a curve lies within
+// its control points.
 struct Extent {
   double x0 = std::numeric_limits<double>::infinity(), y0 = x0;
   double x1 = -x0, y1 = -x0;
@@ -93,8 +94,8 @@ Extent extent_of(const Scene& scene, const SceneFlower& flower) {
   for (const ScenePaint& paint : scene.paints_of(flower)) {
     for (const SceneShape& shape : scene.shapes_of(paint)) {
       for (const Point& p : scene.points_of(shape)) {
-        e.x0 = std::min(e.x0, p.x);
-        e.x1 = std::max(e.x1, p.x);
+        e.x0 = std::min(e.x0, p.x + kSvgShiftX);
+        e.x1 = std::max(e.x1, p.x + kSvgShiftX);
         e.y0 = std::min(e.y0, p.y + kSvgShiftY);
         e.y1 = std::max(e.y1, p.y + kSvgShiftY);
       }
@@ -133,7 +134,11 @@ std::string scene_svg(const Scene& scene, int size, const Palette& palette) {
   out += "<rect width=\"1200\" height=\"1200\" fill=\"";
   put_color(out, palette.ground);
   out += "\"/>\n";
-  out += "<g clip-path=\"url(#tile)\">\n<g transform=\"translate(0 .5)\">\n";
+  out += "<g clip-path=\"url(#tile)\">\n<g transform=\"translate(";
+  put_coordinate(out, kSvgShiftX);
+  out += ' ';
+  put_coordinate(out, kSvgShiftY);
+  out += ")\">\n";
   constexpr double kPeriod = kCanvasSize;
   for (std::size_t i = 0; i < scene.flowers.size(); ++i) {
     const SceneFlower& flower = scene.flowers[i];

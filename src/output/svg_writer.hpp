@@ -7,9 +7,14 @@
 
 namespace bloomtile {
 
-// How far the SVG moves the drawing down, in samples: the raster samples
-// row r at y = r, which an SVG reader paints at y = r + 0.5, the middle of
-// its pixel row.
+// How far the SVG moves the drawing, in samples, so that a reader's pixel
+// centres sample what the raster's cells sample: the fill samples row r at
+// y = r, and writes cell c of a span whose ends a and b it has found when
+// a < c + 1 <= b (both ends truncated), as if sampled at x = c + 1; a
+// reader samples pixel (c, r) at (c + 0.5, r + 0.5). Moved so, a reader's
+// image lies about twice as close to the raster's as unmoved (a mean
+// difference of 1.2-1.3 per channel at 300 pixels, against 2.6-2.7).
+inline constexpr double kSvgShiftX = -0.5;
 inline constexpr double kSvgShiftY = 0.5;
 
 // The text of `scene` as encode_svg() describes it, `size` pixels a side.

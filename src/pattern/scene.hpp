@@ -67,9 +67,19 @@ struct Scene {
     return {points.data() + shape.first, shape.count};
   }
 
-  void begin_flower(FlowerKind kind, Point centre, double angle);
-  void begin_paint(Role role);
-  void add_shape(ShapeKind kind, std::span<const Point> shape_points);
+  void begin_flower(FlowerKind kind, Point centre, double angle) {
+    flowers.push_back({kind, centre, angle, static_cast<std::uint32_t>(paints.size()), 0});
+  }
+  void begin_paint(Role role) {
+    paints.push_back({role, static_cast<std::uint32_t>(shapes.size()), 0});
+    ++flowers.back().count;
+  }
+  void add_shape(ShapeKind kind, std::span<const Point> shape_points) {
+    shapes.push_back({kind, static_cast<std::uint32_t>(points.size()),
+                      static_cast<std::uint32_t>(shape_points.size())});
+    for (const Point& p : shape_points) points.push_back(p);
+    ++paints.back().count;
+  }
   // Room for the whole pattern, so that building it allocates four times.
   void reserve_pattern();
 };

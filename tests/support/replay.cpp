@@ -8,8 +8,10 @@
 // With --fill=PATH first, every outline takes that path of the fill:
 // certified (the program's), searched or plain. The bytes must not change.
 // Then --size N makes the image N pixels a side (one of kSizes; run()
-// through the same fused writer at that size), and --png writes it with
-// write_png() instead, from render() at that size.
+// through the same fused writer at that size); --palette TEXT draws it in
+// that palette (parse_palette; render() and write_ppm() for draws too, as
+// run() draws only the default); and --png writes it with write_png()
+// instead, from render() at that size, or --svg with write_svg().
 // --largest-value prints the largest component value an image can hold.
 // Exits with the program's statuses.
 #include <bloomtile/bloomtile.hpp>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -28,7 +31,8 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: bloomtile_replay [--fill=certified|searched|plain] [--size N] [--png]\n"
+               "usage: bloomtile_replay [--fill=certified|searched|plain] [--size N] [--palette TEXT]\n"
+               "                        [--png | --svg]\n"
                "                        DRAW... | --seed N\n"
                "       bloomtile_replay --largest-value\n");
   return 64;
@@ -79,20 +83,39 @@ int main(int argc, char** argv) {
     argc -= 2;
     argv += 2;
   }
-  bool png = false;
+  bloomtile::Palette palette = bloomtile::default_palette();
+  bool other_palette = false;
+  if (argc > 2 && std::strcmp(argv[1], "--palette") == 0) {
+    try {
+      palette = bloomtile::parse_palette(argv[2]);
+    } catch (const std::invalid_argument& e) {
+      std::fprintf(stderr, "bloomtile_replay: %s\n", e.what());
+      return 64;
+    }
+    other_palette = true;
+    argc -= 2;
+    argv += 2;
+  }
+  bool png = false, svg = false;
   if (argc > 1 && std::strcmp(argv[1], "--png") == 0) {
     png = true;
     --argc;
     ++argv;
+  } else if (argc > 1 && std::strcmp(argv[1], "--svg") == 0) {
+    svg = true;
+    --argc;
+    ++argv;
   }
-  const auto write = [png](const bloomtile::Image& image) {
+  const auto write = [&](const bloomtile::RandomSource& source) {
+    if (svg) return bloomtile::write_svg(stdout, source, size, palette);
+    const bloomtile::Image image = bloomtile::render_with(source, path, size, palette);
     return png ? bloomtile::write_png(stdout, image) : bloomtile::write_ppm(stdout, image);
   };
   if (argc < 2) return usage();
   if (std::strcmp(argv[1], "--seed") == 0) {
     std::uint64_t seed = 0;
     if (argc != 3 || !parse_seed(argv[2], seed)) return usage();
-    return finish(write(bloomtile::render_with(bloomtile::seeded_source(seed), path, size)));
+    return finish(write(bloomtile::seeded_source(seed)));
   }
   std::vector<double> draws;
   for (int i = 1; i < argc; ++i) {
@@ -110,6 +133,6 @@ int main(int argc, char** argv) {
     if (next + 1 < draws.size()) ++next;
     return u;
   };
-  if (png) return finish(write(bloomtile::render_with(source, path, size)));
+  if (png || svg || other_palette) return finish(write(source));
   return finish(bloomtile::run_with(stdout, source, path, size));
 }
