@@ -151,11 +151,10 @@ std::string scene_svg(const Scene& scene, int size, const Palette& palette) {
     if (e.y0 < 0.0) dys[ny++] = kPeriod;
     if (e.y1 > kPeriod) dys[ny++] = -kPeriod;
     const bool copied = nx > 1 || ny > 1;
-    std::string id;
     if (copied) {
-      id = "f";
-      put_unsigned(id, i);
-      out += "<g id=\"" + id + "\">\n";
+      out += "<g id=\"f";
+      put_unsigned(out, i);
+      out += "\">\n";
     }
     for (const ScenePaint& paint : scene.paints_of(flower)) put_paint(out, scene, paint, palette);
     if (!copied) continue;
@@ -163,7 +162,11 @@ std::string scene_svg(const Scene& scene, int size, const Palette& palette) {
     for (int a = 0; a < nx; ++a) {
       for (int b = 0; b < ny; ++b) {
         if (a == 0 && b == 0) continue;
-        out += "<use href=\"#" + id + "\" xlink:href=\"#" + id + "\"";
+        out += "<use href=\"#f";
+        put_unsigned(out, i);
+        out += "\" xlink:href=\"#f";
+        put_unsigned(out, i);
+        out += '"';
         if (a != 0) {
           out += " x=\"";
           put_coordinate(out, dxs[a]);
