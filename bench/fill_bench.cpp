@@ -5,6 +5,7 @@
 #include "core/canvas.hpp"
 #include "pattern/motifs.hpp"
 #include "raster/fill.hpp"
+#include "support/scene_outlines.hpp"
 
 namespace bloomtile {
 namespace {

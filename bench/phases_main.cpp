@@ -33,6 +33,7 @@
 #include "output/image_writer.hpp"
 #include "pattern/layout.hpp"
 #include "raster/fill.hpp"
+#include "raster/scene_fill.hpp"
 
 extern char** environ;
 
@@ -60,11 +61,7 @@ int run(std::uint64_t seed, bool small_pages) {
   }
   for (std::size_t i = 0; i < bytes; i += 4096) static_cast<volatile std::uint8_t*>(first)[i] = 0;
   const long long touched = now();
-  draw_pattern(
-      [&canvas](std::span<const Outline> outlines, Color color) {
-        fill_outlines(canvas, outlines, color, FillPath::kCertified);
-      },
-      checked);
+  fill_scene(canvas, build_scene(checked), role_colors(default_palette()), FillPath::kCertified);
   const long long drawn = now();
   const std::error_code error = write_image(stdout, canvas, canvas.extra(), kSupersample);
   const long long written = now();

@@ -49,5 +49,13 @@ void BM_EncodePng(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodePng)->Arg(300)->Arg(400)->Arg(600)->Arg(1200)->Unit(benchmark::kMillisecond);
 
+// The SVG of a tile beside render(source, 300) in the same run: making the
+// SVG (its draws, scene and text) should take at most a quarter of the time.
+void BM_EncodeSvg(benchmark::State& state) {
+  std::uint64_t seed = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(encode_svg(seeded_source(seed++)));
+}
+BENCHMARK(BM_EncodeSvg)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace bloomtile

@@ -10,6 +10,18 @@
 //   renderDrawsPng(draws, size)      bytes on every machine
 //   parseSeed(text)                  a seed as written in a link: decimal
 //                                    digits, without leading zeros
+//   renderSvg(seed, size = 300, palette = 'default')
+//   renderDrawsSvg(draws, size, palette)
+//                                    the library's SVG of the tile, as text:
+//                                    the same bytes on every machine
+//   parsePalette(text)               a palette's one plain text: 'default',
+//                                    'dark', or five rrggbb colours in role
+//                                    order (ground, ink, large petal, large
+//                                    disc, small petal) joined by '-', in
+//                                    lower case
+//
+// Every render also takes a palette's text after the size (render(seed,
+// size, 'dark')): the same tile in other colours.
 //
 // render and renderDraws return the pixels as RGBA bytes, ready for
 // ImageData: new ImageData(render(2026n, 600), 600, 600). A refused draw,
@@ -169,32 +181,79 @@ function withDraws(c, draws, f) {
 
 const rgba = (bytes) => new Uint8ClampedArray(bytes.buffer);
 
-export function render(seed, size = DEFAULT_SIZE) {
+// A palette's text copied into the module's memory as UTF-8, handed over
+// with its length; the library reads and refuses it.
+function withPalette(c, palette, f) {
+  if (typeof palette !== 'string') throw new Error('a palette is written as text');
+  const bytes = new TextEncoder().encode(palette);
+  const at = c._malloc(bytes.length + 1);
+  try {
+    c.HEAPU8.set(bytes, at);
+    return f(at, bytes.length);
+  } finally {
+    c._free(at);
+  }
+}
+
+const text = (bytes) => new TextDecoder().decode(bytes);
+
+export function render(seed, size = DEFAULT_SIZE, palette = undefined) {
   return exclusive((c) => {
     const [low, high] = seedHalves(seed);
     checkSize(size);
-    return rgba(takeResult(c, c._bt_render_seed(low, high, size)));
+    if (palette === undefined) return rgba(takeResult(c, c._bt_render_seed(low, high, size)));
+    return rgba(withPalette(c, palette, (p, n) =>
+      takeResult(c, c._bt_render_seed_in(low, high, size, p, n))));
   });
 }
 
-export function renderDraws(draws, size = DEFAULT_SIZE) {
+export function renderDraws(draws, size = DEFAULT_SIZE, palette = undefined) {
   return exclusive((c) => {
     checkSize(size);
-    return rgba(withDraws(c, draws, (at) => takeResult(c, c._bt_render_draws(at, DRAW_COUNT, size))));
+    if (palette === undefined) {
+      return rgba(withDraws(c, draws, (at) => takeResult(c, c._bt_render_draws(at, DRAW_COUNT, size))));
+    }
+    return rgba(withPalette(c, palette, (p, n) => withDraws(c, draws, (at) =>
+      takeResult(c, c._bt_render_draws_in(at, DRAW_COUNT, size, p, n)))));
   });
 }
 
-export function renderPng(seed, size = DEFAULT_SIZE) {
+export function renderPng(seed, size = DEFAULT_SIZE, palette = undefined) {
   return exclusive((c) => {
     const [low, high] = seedHalves(seed);
     checkSize(size);
-    return takeResult(c, c._bt_png_seed(low, high, size));
+    if (palette === undefined) return takeResult(c, c._bt_png_seed(low, high, size));
+    return withPalette(c, palette, (p, n) => takeResult(c, c._bt_png_seed_in(low, high, size, p, n)));
   });
 }
 
-export function renderDrawsPng(draws, size = DEFAULT_SIZE) {
+export function renderDrawsPng(draws, size = DEFAULT_SIZE, palette = undefined) {
   return exclusive((c) => {
     checkSize(size);
-    return withDraws(c, draws, (at) => takeResult(c, c._bt_png_draws(at, DRAW_COUNT, size)));
+    if (palette === undefined) {
+      return withDraws(c, draws, (at) => takeResult(c, c._bt_png_draws(at, DRAW_COUNT, size)));
+    }
+    return withPalette(c, palette, (p, n) => withDraws(c, draws, (at) =>
+      takeResult(c, c._bt_png_draws_in(at, DRAW_COUNT, size, p, n))));
   });
+}
+
+export function renderSvg(seed, size = DEFAULT_SIZE, palette = 'default') {
+  return exclusive((c) => {
+    const [low, high] = seedHalves(seed);
+    checkSize(size);
+    return text(withPalette(c, palette, (p, n) => takeResult(c, c._bt_svg_seed(low, high, size, p, n))));
+  });
+}
+
+export function renderDrawsSvg(draws, size = DEFAULT_SIZE, palette = 'default') {
+  return exclusive((c) => {
+    checkSize(size);
+    return text(withPalette(c, palette, (p, n) => withDraws(c, draws, (at) =>
+      takeResult(c, c._bt_svg_draws(at, DRAW_COUNT, size, p, n)))));
+  });
+}
+
+export function parsePalette(palette) {
+  return exclusive((c) => text(withPalette(c, palette, (p, n) => takeResult(c, c._bt_palette_text(p, n)))));
 }

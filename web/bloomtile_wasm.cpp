@@ -10,11 +10,22 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/palette.hpp"
 
 namespace {
+
+// A palette's text as the module hands it over: bytes and their count, so
+// that any string (a NUL in it too) reaches parse_palette whole.
+bloomtile::Palette palette_of(const char* text, int length) {
+  return bloomtile::parse_palette(std::string_view(text, static_cast<std::size_t>(length)));
+}
+
+std::vector<std::uint8_t> bytes_of(const std::string& text) {
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
 
 // The page's module runs on one thread: one result and one message.
 std::vector<std::uint8_t> result;
@@ -88,6 +99,54 @@ const std::uint8_t* bt_png_seed(std::uint32_t low, std::uint32_t high, int size)
 const std::uint8_t* bt_png_draws(const double* draws, int count, int size) {
   return guarded(
       [=] { return bloomtile::encode_png(bloomtile::render(draws_source(draws, count), size)); });
+}
+
+// The same in a palette given as text (parse_palette), and the SVG.
+const std::uint8_t* bt_render_seed_in(std::uint32_t low, std::uint32_t high, int size,
+                                      const char* palette, int palette_length) {
+  return guarded([=] {
+    return to_rgba(bloomtile::render(seed_source(low, high), size, palette_of(palette, palette_length)));
+  });
+}
+const std::uint8_t* bt_render_draws_in(const double* draws, int count, int size,
+                                       const char* palette, int palette_length) {
+  return guarded([=] {
+    return to_rgba(
+        bloomtile::render(draws_source(draws, count), size, palette_of(palette, palette_length)));
+  });
+}
+const std::uint8_t* bt_png_seed_in(std::uint32_t low, std::uint32_t high, int size,
+                                   const char* palette, int palette_length) {
+  return guarded([=] {
+    return bloomtile::encode_png(
+        bloomtile::render(seed_source(low, high), size, palette_of(palette, palette_length)));
+  });
+}
+const std::uint8_t* bt_png_draws_in(const double* draws, int count, int size, const char* palette,
+                                    int palette_length) {
+  return guarded([=] {
+    return bloomtile::encode_png(
+        bloomtile::render(draws_source(draws, count), size, palette_of(palette, palette_length)));
+  });
+}
+const std::uint8_t* bt_svg_seed(std::uint32_t low, std::uint32_t high, int size,
+                                const char* palette, int palette_length) {
+  return guarded([=] {
+    return bytes_of(
+        bloomtile::encode_svg(seed_source(low, high), size, palette_of(palette, palette_length)));
+  });
+}
+const std::uint8_t* bt_svg_draws(const double* draws, int count, int size, const char* palette,
+                                 int palette_length) {
+  return guarded([=] {
+    return bytes_of(bloomtile::encode_svg(draws_source(draws, count), size,
+                                          palette_of(palette, palette_length)));
+  });
+}
+// The palette's one plain text (palette_text).
+const std::uint8_t* bt_palette_text(const char* palette, int palette_length) {
+  return guarded(
+      [=] { return bytes_of(bloomtile::palette_text(palette_of(palette, palette_length))); });
 }
 
 int bt_result_size() { return static_cast<int>(result.size()); }

@@ -10,11 +10,11 @@
 // platform and compiler.
 //
 // The library's manners:
-// - Threads: render(), run(), write_ppm(), encode_png() and write_png()
-//   keep no state between calls
+// - Threads: render(), run(), write_ppm(), encode_png(), write_png(),
+//   encode_svg() and write_svg() keep no state between calls
 //   and may be called from many threads at once, each call with its own
 //   stream and its own source.
-// - The source: called only during the render() or run() it is given to,
+// - The source: called only during the render(), run() or SVG it is given to,
 //   from the calling thread, and never kept afterwards.
 // - Nothing is printed, and the process is never ended: every failure is
 //   returned or thrown to the caller, as each function says.
@@ -35,6 +35,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -110,6 +112,84 @@ Image render(const RandomSource& next_uniform);
 // before any draw is taken: "size 500 is not one of 300, 400, 600, 1200".
 // Otherwise as render(source).
 Image render(const RandomSource& next_uniform, int size);
+
+// One colour: red, green and blue, 0-255 each.
+// (The comparisons are written out, not defaulted, so that the header
+// stays C++17.)
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb& x, const Rgb& y) {
+    return x.r == y.r && x.g == y.g && x.b == y.b;
+  }
+  friend bool operator!=(const Rgb& x, const Rgb& y) { return !(x == y); }
+};
+
+// The colours of the five roles a tile's shapes are painted in, in role
+// order: the ground; the ink of the petals' rims and the discs' rings; the
+// large flowers' petals; their discs; the small flowers' petals. Any values
+// 0-255 will do, repeated ones too. Under every palette the tile is the same
+// arrangement, and the same samples take the same role; only the colours
+// differ (so a pixel's components are means of the palette's, and with the
+// default palette none exceeds 237, which is not true of others).
+struct Palette {
+  Rgb ground, ink, large_petal, large_disc, small_petal;
+  friend bool operator==(const Palette& x, const Palette& y) {
+    return x.ground == y.ground && x.ink == y.ink && x.large_petal == y.large_petal &&
+           x.large_disc == y.large_disc && x.small_petal == y.small_petal;
+  }
+  friend bool operator!=(const Palette& x, const Palette& y) { return !(x == y); }
+};
+
+// The tile's own colours: ground 7cc2a9, ink 000000, large petal e9b9b9,
+// large disc dddaa7, small petal eaeced. render(source, size) uses them.
+Palette default_palette();
+// Colours for dark pages: 17252b-040708-c98f9a-dcc36f-9fb4c2. Each petal
+// colour and the disc colour have a WCAG 2 contrast ratio of at least 5.9:1
+// against the ground, and the ink at least 7.5:1 against both petal
+// colours.
+Palette dark_palette();
+
+// A palette from its text, the same in the library, the browser module
+// and on command lines: "default", "dark", or the five colours in role
+// order, each six hex digits, joined by '-' (such as
+// "0d1117-000000-e9b9b9-dddaa7-eaeced"). Letters may be of either case.
+// Throws std::invalid_argument for any other text, with a one-line reason.
+Palette parse_palette(std::string_view text);
+// The one plain text of a palette: "default" or "dark" for those two, else
+// the five colours in lower case. parse_palette(palette_text(p)) == p.
+std::string palette_text(const Palette& palette);
+
+// render(source, size) in `palette`. Refusals as render(source, size).
+Image render(const RandomSource& next_uniform, int size, const Palette& palette);
+
+// The tile as an SVG image, from the same shapes that render() fills: the
+// same bytes on every platform and compiler, for the same draws, size and
+// palette. Its view box is the drawing's 1200 x 1200 canvas; `width` and
+// `height` are `size` (one of kSizes). Each fill of the raster is one
+// path in one colour, written as "#rrggbb": a petal is one cubic Bezier
+// segment from its four control points, closed by its chord; the centre
+// pentagon and the discs are polygons. A flower that crosses an edge of the
+// tile is repeated a tile's width or height away by <use> (with both href
+// and xlink:href, for older readers), and all is clipped to the view box,
+// so that the image tiles without a seam. Coordinates have at most two
+// decimals (rounded to the nearest hundredth, halves away from zero). The
+// whole is moved by half a sample left and half a sample down
+// (translate(-.5 .5)), so that a reader's pixel centres sample the shapes
+// where the raster's cells do: render() samples row r at y = r and cell c
+// of a row about x = c + 1, which a reader paints at the middle of a pixel,
+// (c + 0.5, r + 0.5). Drawn by a reader, the SVG then differs from
+// render()'s image by about half as much as unmoved. No CSS, no filters, no
+// text; the file ends with a newline.
+//
+// Refuses a size and draws as render() does. May throw std::bad_alloc.
+std::string encode_svg(const RandomSource& next_uniform, int size = kDefaultSize,
+                       const Palette& palette = default_palette());
+
+// encode_svg(), then its bytes written to `out` as write_ppm() writes its
+// text, with the same promises and the same errors; a null `out` and what
+// encode_svg() refuses are refused before anything is written.
+[[nodiscard]] std::error_code write_svg(std::FILE* out, const RandomSource& next_uniform, int size,
+                                        const Palette& palette);
 
 // How run() and write_ppm() write to `out`, and what they promise:
 // - A stream whose error flag is already set (ferror) is refused with EIO,

@@ -1,6 +1,7 @@
 #include "app/run.hpp"
 
 #include <bloomtile/bloomtile.hpp>
+#include <cstddef>
 #include <cstdio>
 #include <new>
 #include <span>
@@ -12,8 +13,11 @@
 #include "core/random_source.hpp"
 #include "output/image_writer.hpp"
 #include "output/reduce.hpp"
+#include "output/stream_sink.hpp"
+#include "output/svg_writer.hpp"
 #include "pattern/layout.hpp"
 #include "raster/fill.hpp"
+#include "raster/scene_fill.hpp"
 
 namespace bloomtile {
 namespace {
@@ -31,14 +35,13 @@ class RunCategory final : public std::error_category {
   }
 };
 
-// Every output starts from the pattern's outlines, handed over in the order
-// they are drawn, each list with its colour (FillOutlines). The canvas is
-// the one consumer of them today; render() and run() reduce it to the
+// Every output starts from the pattern's scene: the raster fills it, the
+// SVG writer prints it. render() and run() reduce the filled canvas to the
 // size asked for. The step they share: the whole pattern on `canvas`.
-void draw_into(Canvas& canvas, const RandomSource& checked, FillPath path) {
-  draw_pattern([&canvas, path](std::span<const Outline> outlines,
-                               Color color) { fill_outlines(canvas, outlines, color, path); },
-               checked);
+void draw_into(Canvas& canvas, const RandomSource& checked, FillPath path,
+               const RoleColors& colors) {
+  canvas.set_ground(colors[static_cast<std::size_t>(Role::kGround)]);
+  fill_scene(canvas, build_scene(checked), colors, path);
 }
 
 }  // namespace
@@ -64,15 +67,35 @@ std::error_code run(std::FILE* out, const RandomSource& next_uniform) {
   return run_with(out, next_uniform, FillPath::kCertified);
 }
 
-Image render_with(const RandomSource& next_uniform, FillPath path, int size) {
+Image render(const RandomSource& next_uniform, int size, const Palette& palette) {
+  return render_with(next_uniform, FillPath::kCertified, size, palette);
+}
+
+Image render_with(const RandomSource& next_uniform, FillPath path, int size,
+                  const Palette& palette) {
   const int factor = factor_for_size(size);
   if (factor == 0) throw std::invalid_argument(size_refusal(size));
   const RandomSource checked = checked_source(next_uniform);
   Canvas canvas;
-  draw_into(canvas, checked, path);
+  draw_into(canvas, checked, path, role_colors(palette));
   Image image{size, size, std::vector<std::uint8_t>(reduced_bytes(factor))};
   reduce_canvas(canvas, factor, image.pixels);
   return image;
+}
+
+std::string encode_svg(const RandomSource& next_uniform, int size, const Palette& palette) {
+  if (factor_for_size(size) == 0) throw std::invalid_argument(size_refusal(size));
+  return scene_svg(build_scene(checked_source(next_uniform)), size, palette);
+}
+
+std::error_code write_svg(std::FILE* out, const RandomSource& next_uniform, int size,
+                          const Palette& palette) {
+  if (factor_for_size(size) == 0) throw std::invalid_argument(size_refusal(size));
+  if (out == nullptr) throw std::invalid_argument("no output stream: the FILE* is null");
+  const std::string text = encode_svg(next_uniform, size, palette);
+  StreamSink sink(out);
+  sink.write(text.data(), text.size());
+  return sink.finish();
 }
 
 std::string size_refusal(int size) {
@@ -96,7 +119,7 @@ std::error_code run_with(std::FILE* out, const RandomSource& next_uniform, FillP
   // exception object either.
   Canvas canvas(kWriteChunk, std::nothrow);
   if (!canvas.has_memory()) return RunError::kNoCanvas;
-  draw_into(canvas, checked, path);
+  draw_into(canvas, checked, path, role_colors(default_palette()));
   return write_image(out, canvas, canvas.extra(), factor);
 }
 

@@ -13,7 +13,8 @@ namespace bloomtile {
 // FillPath::kCertified. For tests and tools that compare the paths on whole
 // images. run_with() at another of kSizes writes the fused reduction and
 // text of that size.
-Image render_with(const RandomSource& next_uniform, FillPath path, int size = kDefaultSize);
+Image render_with(const RandomSource& next_uniform, FillPath path, int size = kDefaultSize,
+                  const Palette& palette = default_palette());
 [[nodiscard]] std::error_code run_with(std::FILE* out, const RandomSource& next_uniform,
                                        FillPath path, int size = kDefaultSize);
 

@@ -1,18 +1,23 @@
-// For a library that draws pixels in its default palette only: PPM and PNG.
 #include "app/tile_writer.hpp"
+
+#include <stdexcept>
 
 namespace bloomtile {
 
 std::string tile_refusal(const TileRequest& request) {
-  if (request.format == TileFormat::kSvg) return "--format svg: this build's library writes no SVG";
-  if (request.palette != "default") {
-    return "--palette: this build's library has only the palette 'default'";
+  try {
+    (void)parse_palette(request.palette);
+  } catch (const std::invalid_argument& error) {
+    return std::string("--palette: ") + error.what();
   }
   return {};
 }
 
 std::error_code write_tile(std::FILE* out, const TileRequest& request) {
-  const Image image = render(seeded_source(request.seed), request.size);
+  const Palette palette = parse_palette(request.palette);
+  const RandomSource source = seeded_source(request.seed);
+  if (request.format == TileFormat::kSvg) return write_svg(out, source, request.size, palette);
+  const Image image = render(source, request.size, palette);
   return request.format == TileFormat::kPng ? write_png(out, image) : write_ppm(out, image);
 }
 

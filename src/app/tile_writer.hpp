@@ -1,10 +1,7 @@
 #pragma once
 
 // The one place where bloomtile-render meets the library's formats and
-// palettes. Two builds of it exist: tile_writer.cpp for a library that
-// draws pixels in the default palette only, and tile_writer_scene.cpp for
-// one that also writes SVG and takes a palette (CMake picks the one that
-// fits the public header).
+// palettes.
 
 #include <bloomtile/bloomtile.hpp>
 #include <cstdint>

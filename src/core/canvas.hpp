@@ -32,6 +32,11 @@ class Canvas {
   Canvas(std::size_t extra_bytes, const std::nothrow_t&) noexcept;
   bool has_memory() const { return samples_.data() != nullptr; }
 
+  // Makes `color` the colour of index 0, the colour of every sample not yet
+  // written: for a drawing on another ground. Asked before anything is
+  // drawn, while the palette holds the ground alone.
+  void set_ground(Color color) { palette_[0] = color; }
+
   Color sample(int row, int column) const { return palette_[index(row, column)]; }
 
   // The palette index of `color`, added on first use. Colours have

@@ -12,8 +12,12 @@ inline constexpr Color kLargePetalColor{233, 185, 185};
 inline constexpr Color kLargeDiscColor{221, 218, 167};
 inline constexpr Color kSmallPetalColor{234, 236, 237};
 
+// The default palette's colours: the program's, and the library's unless a
+// caller gives another (default_palette()).
+
 // The largest component of any colour above. A pixel is a mean of palette
-// colours, so no component of an image exceeds it; the manual page says so.
+// colours, so no component of an image in the default palette exceeds it;
+// the manual page says so. A caller's palette may use all of 0-255.
 inline constexpr int kLargestComponent = 237;
 static_assert([] {
   int largest = 0;

@@ -92,15 +92,16 @@ void place_motifs(const Motif& motif, const PointGrid& grid, const RandomSource&
   }
 }
 
-void draw_pattern(const FillOutlines& fill, const RandomSource& next_uniform) {
+Scene build_scene(const RandomSource& next_uniform) {
   const PointGrid lattice = build_lattice(next_uniform);
   const PointGrid centres = build_centres(lattice, next_uniform);
-  // Every flower is built in the same lists, which only the first allocates.
-  FlowerOutlines lists;
-  place_motifs([&](double x, double y, double a) { draw_large_flower(fill, lists, x, y, a); },
-               lattice, next_uniform);
-  place_motifs([&](double x, double y, double a) { draw_small_flower(fill, lists, x, y, a); },
-               centres, next_uniform);
+  Scene scene;
+  scene.reserve_pattern();
+  place_motifs([&](double x, double y, double a) { add_large_flower(scene, x, y, a); }, lattice,
+               next_uniform);
+  place_motifs([&](double x, double y, double a) { add_small_flower(scene, x, y, a); }, centres,
+               next_uniform);
+  return scene;
 }
 
 }  // namespace bloomtile

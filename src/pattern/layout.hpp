@@ -6,6 +6,7 @@
 #include "core/random_source.hpp"
 #include "core/types.hpp"
 #include "pattern/motifs.hpp"
+#include "pattern/scene.hpp"
 
 // Where the flowers go and how each is turned. Every random draw of a run is
 // made here, in a fixed order: 36 for the lattice, 32 for the cell centres,
@@ -49,7 +50,7 @@ PointGrid build_centres(const PointGrid& lattice, const RandomSource& next_unifo
 void place_motifs(const Motif& motif, const PointGrid& grid, const RandomSource& next_uniform);
 
 // The whole pattern from 100 draws: the large flowers on the lattice, then
-// the small ones at the cell centres, on top.
-void draw_pattern(const FillOutlines& fill, const RandomSource& next_uniform);
+// the small ones at the cell centres, on top. Every output draws from it.
+Scene build_scene(const RandomSource& next_uniform);
 
 }  // namespace bloomtile

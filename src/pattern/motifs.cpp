@@ -5,7 +5,6 @@
 #include <cstddef>
 
 #include "core/constants.hpp"
-#include "core/palette.hpp"
 #include "geometry/flatten.hpp"
 #include "geometry/primitives.hpp"
 
@@ -40,34 +39,51 @@ PetalTurns petal_turns(double angle) {
   return turns;
 }
 
-void petal_into(const ControlPoints& scaled, double cx, double cy, Turn turn, Outline& petal) {
-  ControlPoints placed;
-  for (std::size_t k = 0; k < scaled.size(); ++k) {
-    const Point turned = rotate_point(scaled[k], turn.c, turn.s);
-    placed[k] = {turned.x + cx, turned.y + cy};  // moved as translate_points moves them
-  }
-  flatten_curve_into(placed, petal);
-}
-
-// The petals, written over `petals`.
-void turned_petals(double cx, double cy, const PetalTurns& turns, const ControlPoints& ctrl,
-                   std::vector<Outline>& petals) {
+// The control points of the five petals, scaled to samples, turned and
+// moved to (cx, cy) as translate_points moves them.
+using PlacedPetals = std::array<ControlPoints, kPetalCount>;
+PlacedPetals placed_petals(double cx, double cy, const PetalTurns& turns,
+                           const ControlPoints& ctrl) {
   ControlPoints scaled;
   for (std::size_t k = 0; k < ctrl.size(); ++k) scaled[k] = scale_point(ctrl[k]);
-  petals.resize(kPetalCount);
-  for (std::size_t n = 0; n < petals.size(); ++n) petal_into(scaled, cx, cy, turns[n], petals[n]);
+  PlacedPetals petals;
+  for (std::size_t n = 0; n < petals.size(); ++n) {
+    for (std::size_t k = 0; k < scaled.size(); ++k) {
+      const Point turned = rotate_point(scaled[k], turns[n].c, turns[n].s);
+      petals[n][k] = {turned.x + cx, turned.y + cy};
+    }
+  }
+  return petals;
 }
 
-// The two discs of a large flower, the outer in black, then the inner: each
+void add_petals(Scene& scene, Role role, const PlacedPetals& petals) {
+  scene.begin_paint(role);
+  for (const ControlPoints& petal : petals) scene.add_shape(ShapeKind::kCubic, petal);
+}
+
+void add_flower(Scene& scene, FlowerKind kind, const ControlPoints& outline_ctrl,
+                const ControlPoints& fill_ctrl, Role role, double x, double y, double angle) {
+  scene.begin_flower(kind, {x, y}, angle);
+  const PetalTurns turns = petal_turns(angle);
+  const PlacedPetals fill_petals = placed_petals(x, y, turns, fill_ctrl);
+  const PlacedPetals outline_petals = placed_petals(x, y, turns, outline_ctrl);
+  // The petals' chords leave the middle open; the pentagon through each fill
+  // petal's end point (its flattened outline's first vertex) closes it.
+  std::array<Point, kPetalCount> pentagon;
+  for (std::size_t n = 0; n < pentagon.size(); ++n) pentagon[n] = fill_petals[n][3];
+  scene.begin_paint(role);
+  scene.add_shape(ShapeKind::kPolygon, pentagon);
+  add_petals(scene, Role::kInk, outline_petals);
+  add_petals(scene, role, fill_petals);
+}
+
+// The two discs of a large flower, the outer in ink, then the inner: each
 // ring_points(radius, kDiscPoints) moved as translate_points moves it. The
 // two rings share their angles, whose cosines and sines are computed once.
-void draw_discs(const FillOutlines& fill, FlowerOutlines& lists, double x, double y) {
+void add_discs(Scene& scene, double x, double y) {
   const double outer = kOuterDiscRadius * kSupersampleScale;
   const double inner = kInnerDiscRadius * kSupersampleScale;
-  Outline& outer_disc = lists.outer_disc[0];
-  Outline& inner_disc = lists.inner_disc[0];
-  outer_disc.resize(kDiscPoints);
-  inner_disc.resize(kDiscPoints);
+  std::array<Point, kDiscPoints> outer_disc, inner_disc;
   const double step = 0.2 * kPi;
   for (int k = kDiscPoints; k >= 1; --k) {
     const double theta = step * static_cast<double>(k);
@@ -76,37 +92,20 @@ void draw_discs(const FillOutlines& fill, FlowerOutlines& lists, double x, doubl
     outer_disc[i] = {c * outer + x, s * outer + y};
     inner_disc[i] = {c * inner + x, s * inner + y};
   }
-  fill(lists.outer_disc, kBlack);
-  fill(lists.inner_disc, kLargeDiscColor);
+  scene.begin_paint(Role::kInk);
+  scene.add_shape(ShapeKind::kPolygon, outer_disc);
+  scene.begin_paint(Role::kLargeDisc);
+  scene.add_shape(ShapeKind::kPolygon, inner_disc);
 }
 
 }  // namespace
 
 std::vector<Outline> petal_outlines(double cx, double cy, double angle, const ControlPoints& ctrl) {
   std::vector<Outline> petals;
-  turned_petals(cx, cy, petal_turns(angle), ctrl, petals);
+  for (const ControlPoints& petal : placed_petals(cx, cy, petal_turns(angle), ctrl)) {
+    petals.push_back(flatten_curve(petal));
+  }
   return petals;
-}
-
-void draw_flower(const FillOutlines& fill, const ControlPoints& outline_ctrl,
-                 const ControlPoints& fill_ctrl, Color color, double x, double y, double angle) {
-  FlowerOutlines lists;
-  draw_flower(fill, lists, outline_ctrl, fill_ctrl, color, x, y, angle);
-}
-
-void draw_flower(const FillOutlines& fill, FlowerOutlines& lists, const ControlPoints& outline_ctrl,
-                 const ControlPoints& fill_ctrl, Color color, double x, double y, double angle) {
-  const PetalTurns turns = petal_turns(angle);
-  turned_petals(x, y, turns, fill_ctrl, lists.fill_petals);
-  turned_petals(x, y, turns, outline_ctrl, lists.outline_petals);
-  // The petals' chords leave the middle open; the pentagon through each fill
-  // petal's first vertex closes it.
-  Outline& pentagon = lists.centre[0];
-  pentagon.resize(kPetalCount);
-  for (std::size_t n = 0; n < pentagon.size(); ++n) pentagon[n] = lists.fill_petals[n].front();
-  fill(lists.centre, color);
-  fill(lists.outline_petals, kBlack);
-  fill(lists.fill_petals, color);
 }
 
 std::vector<Point> ring_points(double radius, int n) {
@@ -120,27 +119,17 @@ std::vector<Point> ring_points(double radius, int n) {
   return points;
 }
 
-void draw_large_flower(const FillOutlines& fill, double x, double y, double angle) {
-  FlowerOutlines lists;
-  draw_large_flower(fill, lists, x, y, angle);
+void add_large_flower(Scene& scene, double x, double y, double angle) {
+  add_flower(scene, FlowerKind::kLarge, kLargeOutlinePetal, kLargeFillPetal, Role::kLargePetal, x,
+             y, angle);
+  // The discs do not turn with the flower: an ink ring about 1.5 output
+  // pixels wide around the disc colour, over the petals.
+  add_discs(scene, x, y);
 }
 
-void draw_small_flower(const FillOutlines& fill, double x, double y, double angle) {
-  FlowerOutlines lists;
-  draw_small_flower(fill, lists, x, y, angle);
-}
-
-void draw_large_flower(const FillOutlines& fill, FlowerOutlines& lists, double x, double y,
-                       double angle) {
-  draw_flower(fill, lists, kLargeOutlinePetal, kLargeFillPetal, kLargePetalColor, x, y, angle);
-  // The discs do not turn with the flower: a black ring about 1.5 output
-  // pixels wide around a yellow middle, over the petals.
-  draw_discs(fill, lists, x, y);
-}
-
-void draw_small_flower(const FillOutlines& fill, FlowerOutlines& lists, double x, double y,
-                       double angle) {
-  draw_flower(fill, lists, kSmallOutlinePetal, kSmallFillPetal, kSmallPetalColor, x, y, angle);
+void add_small_flower(Scene& scene, double x, double y, double angle) {
+  add_flower(scene, FlowerKind::kSmall, kSmallOutlinePetal, kSmallFillPetal, Role::kSmallPetal, x,
+             y, angle);
 }
 
 }  // namespace bloomtile

@@ -2,14 +2,12 @@
 # bloomtile-render as a user runs it: the golden images of chosen tiles, the
 # seed it picks, every refused argument (one line, status 64, no output), and
 # write errors (one line, status 2, no file, not even a temporary one).
-# $1: bloomtile-render; $2: bloomtile_replay; $3: tests/golden.txt; $4: 1 when
-# the library writes SVG and takes palettes, else 0.
+# $1: bloomtile-render; $2: bloomtile_replay; $3: tests/golden.txt.
 set -u
 absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 render=$(absolute "$1")
 replay=$(absolute "$2")
 golden=$(absolute "$3")
-scene=$4
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -24,15 +22,12 @@ seed_2026              --seed 2026
 seed_2026_400          --seed 0002026 --size 400 --format ppm
 seed_1_1200_png        --size 1200 --seed 1 -o TILE.PNG
 seed_2026_png          --seed 2026 --format png -o tile.bin
-seed_2^64-1            --seed 18446744073709551615 -o tile.ppm"
-if [ "$scene" = 1 ]; then
-  cases="$cases
+seed_2^64-1            --seed 18446744073709551615 -o tile.ppm
 seed_2026_600_svg      --seed 2026 --size 600 -o tile.svg
 seed_2026_600_dark_png --seed 2026 --size 600 --palette dark -o tile.png
 seed_1_svg_dark        --seed 1 --format svg --palette dark
 seed_2026_dark         --seed 2026 --palette 17252B-040708-c98f9a-dcc36f-9fb4c2
 seed_2026_400_png      --seed 2026 --size 400 --palette 7cc2a9-000000-e9b9b9-dddaa7-eaeced -o tile.png"
-fi
 while read -r name arguments; do
   # shellcheck disable=SC2086 # the arguments are words
   "$render" $arguments >"$tmp/out" 2>"$tmp/err" </dev/null; status=$?
@@ -110,13 +105,8 @@ refuse "-o a directory, --format given" -o folder --format png
 refuse "-o a name ending in /" -o new/
 refuse "-o ''" -o ''
 refuse "-o a named pipe" -o pipe --format ppm
-if [ "$scene" = 1 ]; then
-  refuse "a palette of four colours" --palette 0d1117-000000-e9b9b9-dddaa7
-  refuse "a palette by an unknown name" --palette light -o tile.png
-else
-  refuse "--format svg without the SVG writer" --format svg
-  refuse "--palette dark without palettes" --palette dark
-fi
+refuse "a palette of four colours" --palette 0d1117-000000-e9b9b9-dddaa7
+refuse "a palette by an unknown name" --palette light -o tile.png
 # A PNG to a terminal is refused; PPM text is not. script(1) gives the
 # program a terminal.
 if command -v script >/dev/null 2>&1; then

@@ -15,6 +15,7 @@
 #include "output/image_writer.hpp"
 #include "output/reduce.hpp"
 #include "pattern/layout.hpp"
+#include "support/scene_outlines.hpp"
 #include "raster/fill.hpp"
 #include "support/capture.hpp"
 #include "support/guarded_buffer.hpp"

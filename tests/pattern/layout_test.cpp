@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/capture.hpp"
+#include "support/scene_outlines.hpp"
 
 namespace bloomtile {
 namespace {

@@ -9,9 +9,11 @@
 
 #include "core/canvas.hpp"
 #include "core/palette.hpp"
+#include "geometry/flatten.hpp"
 #include "geometry/primitives.hpp"
 #include "raster/fill.hpp"
 #include "support/printers.hpp"
+#include "support/scene_outlines.hpp"
 
 namespace bloomtile {
 namespace {
@@ -111,44 +113,61 @@ TEST(Motifs, DiscsAreTheRingPointsMoved) {
   }
 }
 
-// Flowers built in lists that earlier flowers used fill exactly the outlines
-// of flowers built afresh: a large flower, then a small one, then a large one
-// again, in one set of lists (which the pattern keeps for all its flowers).
-TEST(Motifs, ListsKeptFromFlowerToFlowerGiveTheSameOutlines) {
-  using Filled = std::vector<std::pair<std::vector<Outline>, Color>>;
-  const auto recorder = [](Filled& filled) {
-    return [&filled](std::span<const Outline> outlines, Color color) {
-      filled.push_back({{outlines.begin(), outlines.end()}, color});
-    };
+// The scene holds each petal's control points exactly as the flattening
+// receives them: flattened, they are the outlines petal_outlines() gives;
+// and the centre pentagon joins the fill petals' end points, the first
+// vertices of their outlines.
+TEST(Motifs, SceneShapesAreThePetalsControlPointsAndTheCentrePentagon) {
+  Scene scene;
+  add_large_flower(scene, 10.0, 20.0, 7.0);
+  add_small_flower(scene, 1190.0, -3.5, 301.25);
+  ASSERT_EQ(scene.flowers.size(), 2u);
+  EXPECT_EQ(scene.flowers[1].kind, FlowerKind::kSmall);
+  EXPECT_EQ(scene.flowers[1].centre, (Point{1190.0, -3.5}));
+  EXPECT_EQ(scene.flowers[1].angle, 301.25);
+  struct Case {
+    std::size_t flower;
+    const ControlPoints& outline;
+    const ControlPoints& fill;
   };
-  Filled fresh, kept;
-  FlowerOutlines lists;
-  draw_large_flower(recorder(fresh), 600.0, 600.0, 45.0);
-  draw_small_flower(recorder(fresh), 310.0, 905.0, 200.0);
-  draw_large_flower(recorder(fresh), 20.0, 1150.0, 3.0);
-  draw_large_flower(recorder(kept), lists, 600.0, 600.0, 45.0);
-  draw_small_flower(recorder(kept), lists, 310.0, 905.0, 200.0);
-  draw_large_flower(recorder(kept), lists, 20.0, 1150.0, 3.0);
-  ASSERT_EQ(kept.size(), fresh.size());
-  for (std::size_t i = 0; i < fresh.size(); ++i) {
-    EXPECT_TRUE(kept[i] == fresh[i]) << "fill " << i;
+  for (const Case& c : {Case{0, kLargeOutlinePetal, kLargeFillPetal},
+                        Case{1, kSmallOutlinePetal, kSmallFillPetal}}) {
+    const SceneFlower& flower = scene.flowers[c.flower];
+    const auto paints = scene.paints_of(flower);
+    ASSERT_GE(paints.size(), 3u);
+    const std::vector<Outline> fills =
+        petal_outlines(flower.centre.x, flower.centre.y, flower.angle, c.fill);
+    const std::vector<Outline> rims =
+        petal_outlines(flower.centre.x, flower.centre.y, flower.angle, c.outline);
+    for (std::size_t n = 0; n < 5; ++n) {
+      const SceneShape& rim = scene.shapes_of(paints[1])[n];
+      const SceneShape& petal = scene.shapes_of(paints[2])[n];
+      ASSERT_EQ(rim.kind, ShapeKind::kCubic);
+      ASSERT_EQ(petal.kind, ShapeKind::kCubic);
+      const auto r = scene.points_of(rim), p = scene.points_of(petal);
+      EXPECT_EQ(flatten_curve({r[0], r[1], r[2], r[3]}), rims[n]) << "flower " << c.flower;
+      EXPECT_EQ(flatten_curve({p[0], p[1], p[2], p[3]}), fills[n]) << "flower " << c.flower;
+      const SceneShape& pentagon = scene.shapes_of(paints[0])[0];
+      ASSERT_EQ(pentagon.kind, ShapeKind::kPolygon);
+      EXPECT_EQ(scene.points_of(pentagon)[n], fills[n][0]);
+    }
   }
+  const SceneShape& corner = scene.shapes_of(scene.paints_of(scene.flowers[0])[0])[0];
+  EXPECT_NEAR(std::hypot(scene.points_of(corner)[0].x - 10.0, scene.points_of(corner)[0].y - 20.0),
+              4 * 11.81, 0.01);
 }
 
-TEST(Motifs, CentrePentagonJoinsTheFillPetalsFirstVertices) {
-  std::vector<Outline> pentagons;
-  draw_flower(
-      [&](std::span<const Outline> outlines, Color) {
-        if (outlines.size() == 1) pentagons.push_back(outlines.front());
-      },
-      kLargeOutlinePetal, kLargeFillPetal, kLargePetalColor, 10.0, 20.0, 7.0);
-  const std::vector<Outline> petals = petal_outlines(10.0, 20.0, 7.0, kLargeFillPetal);
-  ASSERT_EQ(pentagons.size(), 1u);
-  ASSERT_EQ(pentagons[0].size(), 5u);
-  for (std::size_t n = 0; n < 5; ++n) {
-    EXPECT_EQ(pentagons[0][n], petals[n][0]);
-    EXPECT_NEAR(std::hypot(petals[n][0].x - 10.0, petals[n][0].y - 20.0), 4 * 11.81, 0.01);
-  }
+// Roles, not colours: a large flower paints its petal role, ink, its petal
+// role, ink and its disc role; a small one its own petal role.
+TEST(Motifs, PaintsTakeTheirRoles) {
+  Scene scene;
+  add_large_flower(scene, 600.0, 600.0, 45.0);
+  add_small_flower(scene, 600.0, 600.0, 45.0);
+  std::vector<Role> roles;
+  for (const ScenePaint& paint : scene.paints) roles.push_back(paint.role);
+  EXPECT_EQ(roles, (std::vector<Role>{Role::kLargePetal, Role::kInk, Role::kLargePetal, Role::kInk,
+                                      Role::kLargeDisc, Role::kSmallPetal, Role::kInk,
+                                      Role::kSmallPetal}));
 }
 
 FillOutlines into(Canvas& canvas) {

@@ -14,7 +14,12 @@ while IFS= read -r line; do
       set -- $line
       name=$1 kind=$2 value=$3 size=$4 format=$5 old=$6
       if [ "$kind" = seed ]; then set -- --seed "$value"; else set -- "$value"; fi
-      if [ "$format" = png ]; then set -- --png "$@"; fi
+      case $format in
+        *:*) palette=${format#*:} format=${format%%:*} ;;
+        *) palette= ;;
+      esac
+      case $format in png | svg) set -- "--$format" "$@" ;; esac
+      if [ -n "$palette" ]; then set -- --palette "$palette" "$@"; fi
       set -- --size "$size" "$@"
       "$replay" "$@" >"$image" || { echo "$name: the replay failed" >&2; exit 1; }
       sum=$(sha256sum "$image" | cut -d ' ' -f 1)

@@ -10,8 +10,12 @@
 //                 program's), searched or plain. The bytes must not change.
 //   --size N      the image is N pixels a side (one of kSizes; run() through
 //                 the same fused writer at that size)
+//   --palette T   the image drawn in palette T (parse_palette's text);
+//                 render() and write_ppm() then, also for draws, as run()
+//                 draws only the default
 //   --png         the image written with write_png() instead, from render()
 //                 at that size
+//   --svg         the tile written with write_svg() instead
 // --largest-value prints the largest component value an image can hold.
 // Exits with the program's statuses, and 64 for arguments it cannot use.
 #include <bloomtile/bloomtile.hpp>
@@ -19,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -31,7 +36,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: bloomtile_replay (DRAW... | --seed N) [--fill=certified|searched|plain]\n"
-               "                        [--size N] [--png]   (in any order)\n"
+               "                        [--size N] [--palette TEXT] [--png | --svg]   (in any order)\n"
                "       bloomtile_replay --largest-value\n");
   return 64;
 }
@@ -62,6 +67,9 @@ int main(int argc, char** argv) {
   bloomtile::FillPath path = bloomtile::FillPath::kCertified;
   int size = bloomtile::kDefaultSize;
   bool png = false;
+  bool svg = false;
+  bloomtile::Palette palette = bloomtile::default_palette();
+  bool other_palette = false;
   bool seeded = false;
   std::uint64_t seed = 0;
   std::vector<double> draws;
@@ -88,9 +96,21 @@ int main(int argc, char** argv) {
       have_size = true;
       size = std::atoi(argv[++i]);
       if (bloomtile::factor_for_size(size) == 0) return usage();
+    } else if (std::strcmp(argument, "--palette") == 0) {
+      if (other_palette || i + 1 == argc) return usage();
+      other_palette = true;
+      try {
+        palette = bloomtile::parse_palette(argv[++i]);
+      } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "bloomtile_replay: %s\n", e.what());
+        return 64;
+      }
     } else if (std::strcmp(argument, "--png") == 0) {
-      if (png) return usage();
+      if (png || svg) return usage();
       png = true;
+    } else if (std::strcmp(argument, "--svg") == 0) {
+      if (png || svg) return usage();
+      svg = true;
     } else if (std::strcmp(argument, "--seed") == 0) {
       if (seeded || i + 1 == argc || !parse_seed(argv[++i], seed)) return usage();
       seeded = true;
@@ -108,16 +128,18 @@ int main(int argc, char** argv) {
   }
   // Either draws or a seed, not both and not neither.
   if (seeded == !draws.empty()) return usage();
-  const auto write = [png](const bloomtile::Image& image) {
+  const auto write = [&](const bloomtile::RandomSource& source) {
+    if (svg) return bloomtile::write_svg(stdout, source, size, palette);
+    const bloomtile::Image image = bloomtile::render_with(source, path, size, palette);
     return png ? bloomtile::write_png(stdout, image) : bloomtile::write_ppm(stdout, image);
   };
-  if (seeded) return finish(write(bloomtile::render_with(bloomtile::seeded_source(seed), path, size)));
+  if (seeded) return finish(write(bloomtile::seeded_source(seed)));
   std::size_t next = 0;
   const auto source = [&] {
     const double u = draws[next];
     if (next + 1 < draws.size()) ++next;
     return u;
   };
-  if (png) return finish(write(bloomtile::render_with(source, path, size)));
+  if (png || svg || other_palette) return finish(write(source));
   return finish(bloomtile::run_with(stdout, source, path, size));
 }

@@ -6,6 +6,7 @@
 #include "core/palette.hpp"
 #include "output/reduce.hpp"
 #include "pattern/layout.hpp"
+#include "support/scene_outlines.hpp"
 #include "raster/plain_fill.hpp"
 
 namespace bloomtile::straightforward {

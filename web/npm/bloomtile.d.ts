@@ -31,11 +31,24 @@ export function parseSeed(text: string): bigint;
 /** The seed as a BigInt; throws an Error for a number that is not a safe integer, or a value out of range. */
 export function toSeed(seed: Seed): bigint;
 
+/**
+ * A palette as text: "default", "dark", or five colours of six hex digits
+ * each, joined by "-", in role order: ground, ink, large petal, large disc,
+ * small petal (such as "0d1117-000000-e9b9b9-dddaa7-eaeced"). Either case.
+ */
+export type PaletteText = string;
+
 /** The tile of the seed as RGBA pixels, size * size * 4 bytes, ready for ImageData. */
-export function render(seed: Seed, size?: number): Uint8ClampedArray;
+export function render(seed: Seed, size?: number, palette?: PaletteText): Uint8ClampedArray;
 /** The tile of exactly DRAW_COUNT draws, each in [0, 1). */
-export function renderDraws(draws: ArrayLike<number>, size?: number): Uint8ClampedArray;
+export function renderDraws(draws: ArrayLike<number>, size?: number, palette?: PaletteText): Uint8ClampedArray;
 /** The tile of the seed as PNG bytes, the same on every machine. */
-export function renderPng(seed: Seed, size?: number): Uint8Array;
+export function renderPng(seed: Seed, size?: number, palette?: PaletteText): Uint8Array;
 /** The tile of the draws as PNG bytes. */
-export function renderDrawsPng(draws: ArrayLike<number>, size?: number): Uint8Array;
+export function renderDrawsPng(draws: ArrayLike<number>, size?: number, palette?: PaletteText): Uint8Array;
+/** The tile of the seed as SVG text (view box 1200 x 1200, width and height the size), the same on every machine. */
+export function renderSvg(seed: Seed, size?: number, palette?: PaletteText): string;
+/** The tile of the draws as SVG text. */
+export function renderDrawsSvg(draws: ArrayLike<number>, size?: number, palette?: PaletteText): string;
+/** The palette's one plain text: "default", "dark" or its five colours in lower case. Throws an Error saying why a text is not a palette. */
+export function parsePalette(palette: PaletteText): string;

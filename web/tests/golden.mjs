@@ -4,7 +4,8 @@ import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 
 // [{ name, kind: 'draws' | 'seed', value, size: 300 | 400 | 600 | 1200,
-//    format: 'ppm' | 'png', sha256 }]
+//    format: 'ppm' | 'png' | 'svg', or one of them and a palette ('svg:dark'),
+//    sha256 }]
 export function readGolden(path) {
   return readFileSync(path, 'utf8')
     .split('\n')

@@ -10,15 +10,29 @@ const [webDir, goldenFile] = process.argv.slice(2);
 const moduleUrl = pathToFileURL(`${webDir}/bloomtile.mjs`).href;
 const bloomtile = await import(moduleUrl);
 const { render, renderDraws, renderPng, renderDrawsPng, parseSeed, toSeed } = bloomtile;
+const { renderSvg, renderDrawsSvg, parsePalette } = bloomtile;
 
 const { check, report } = checker();
 const golden = readGolden(goldenFile);
 
 const constantDraws = (value) => new Array(100).fill(Number(value));
 for (const entry of golden) {
-  const { kind, value, size, format } = entry;
+  const { kind, value, size } = entry;
+  // A format may name a palette: 'svg:dark'.
+  const [format, palette] = entry.format.split(':');
   let bytes;
-  if (format === 'png') {
+  if (palette !== undefined || format === 'svg') {
+    const seed = () => BigInt(value);
+    if (format === 'svg') {
+      bytes = kind === 'seed' ? renderSvg(seed(), size, palette ?? 'default')
+                              : renderDrawsSvg(constantDraws(value), size, palette ?? 'default');
+    } else if (format === 'png') {
+      bytes = kind === 'seed' ? renderPng(seed(), size, palette) : renderDrawsPng(constantDraws(value), size, palette);
+    } else {
+      const pixels = kind === 'seed' ? render(seed(), size, palette) : renderDraws(constantDraws(value), size, palette);
+      bytes = ppmText(pixels, size, size);
+    }
+  } else if (format === 'png') {
     bytes = kind === 'seed' ? renderPng(BigInt(value), size) : renderDrawsPng(constantDraws(value), size);
   } else {
     const pixels = kind === 'seed' ? render(BigInt(value), size) : renderDraws(constantDraws(value), size);
@@ -83,6 +97,26 @@ const refusals = [
    '“18446744073709551616” is not a seed: the largest is 18446744073709551615'],
   [() => parseSeed(7), 'a seed is written as text'],
 ];
+// Palettes: the library's reading, normalising and refusals.
+const paletteReason = "write default, dark, or five rrggbb colours joined by '-'";
+refusals.push(
+  [() => parsePalette(''), `no palette: ${paletteReason}`],
+  [() => parsePalette('light'), `palette "light": colour 1 "light" is not six hex digits; ${paletteReason}`],
+  [() => parsePalette('7cc2a9-000000'), `palette "7cc2a9-000000" has 2 colours, not five; ${paletteReason}`],
+  [() => parsePalette('dark\u00e9'), `palette "dark\\xc3\\xa9": colour 1 "dark\\xc3\\xa9" is not six hex digits; ${paletteReason}`],
+  [() => parsePalette(7), 'a palette is written as text'],
+  [() => renderSvg(7n, 300, 'light'), `palette "light": colour 1 "light" is not six hex digits; ${paletteReason}`],
+  [() => renderSvg(7n, 500), `size 500 ${sizes}`],
+  [() => render(7n, 300, null), 'a palette is written as text'],
+);
+for (const [text, plain] of [['default', 'default'], ['DARK', 'dark'],
+                             ['7CC2A9-000000-E9B9B9-DDDAA7-EAECED', 'default'],
+                             ['0D1117-000000-e9b9b9-dddaa7-eaeced', '0d1117-000000-e9b9b9-dddaa7-eaeced']]) {
+  check(parsePalette(text) === plain, `parsePalette("${text}") is "${parsePalette(text)}", not "${plain}"`);
+}
+check(renderSvg(2026n) === renderSvg(2026n, 300, 'default'), 'renderSvg(seed) is the default palette at 300');
+check(sha256(renderPng(1n, 300, 'default')) === hashOf('seed_1_png'), 'renderPng in "default" is renderPng');
+
 for (const [f, expected] of refusals) {
   const got = message(f);
   check(got === expected, `refusal: "${got}", not "${expected}"`);

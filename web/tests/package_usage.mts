@@ -1,7 +1,7 @@
 // How a TypeScript project uses the package; package_test.sh type-checks it.
 import {
   DEFAULT_SIZE, DRAW_COUNT, GROUND, MAX_SEED, SIZES, init, parseSeed, render, renderDraws,
-  renderDrawsPng, renderPng, toSeed,
+  renderDrawsPng, renderPng, toSeed, parsePalette, renderSvg, renderDrawsSvg,
 } from 'bloomtile';
 
 export async function tile(text: string): Promise<{ pixels: Uint8ClampedArray; png: Uint8Array }> {
@@ -16,4 +16,13 @@ export async function tile(text: string): Promise<{ pixels: Uint8ClampedArray; p
   render(toSeed(7), size);
   const ground: string = GROUND;
   return { pixels: ground.length > 0 ? pixels : renderDraws(draws), png };
+}
+
+// The SVG and the palettes.
+export function svg(text: string): string {
+  const palette: string = parsePalette(text);
+  renderPng(2026n, 300, palette);
+  render(1, DEFAULT_SIZE, 'dark');
+  renderDrawsSvg(new Array(DRAW_COUNT).fill(0.5), 400, palette);
+  return renderSvg(parseSeed('2026'), 600, palette);
 }
