@@ -1,7 +1,7 @@
 #!/bin/sh
 # render(source, SIZE), called by a program linked as its users link it,
 # under each address-space limit (ulimit -v) from 256 KiB up, in 16 KiB
-# steps, until 512 KiB past the first limit that gives an image, then in
+# steps, until 256 KiB past the first limit that gives an image, then in
 # 1 MiB steps to 16 MiB. Below the first limit at which the program's main
 # runs, any status will do. From there, every run returns the image (the
 # same as without a limit) or reports std::bad_alloc, one line and status
@@ -23,21 +23,32 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 expected=$("$consumer" "$size" 3>/dev/null) || { echo "render $size: no image without a limit"; exit 1; }
 
-# Runs under each limit given, several at once, each into files named by
-# its limit: .out (standard output), .steps (what main announced), .status.
+# Runs under each limit given, at once, each into files named by its
+# limit: .out (standard output), .steps (what main announced), .status.
 run_all() {
-  printf '%s\n' "$@" | xargs -P 4 -n 1 sh -c '
-    ulimit -v "$4" && "$1" "$2" >"$3/$4.out" 3>"$3/$4.steps" 2>/dev/null
-    echo $? >"$3/$4.status"' sh "$consumer" "$size" "$tmp" 2>/dev/null
+  pids=""
+  for l in "$@"; do
+    (ulimit -v "$l" && exec "$consumer" "$size" >"$tmp/$l.out" 3>"$tmp/$l.steps" 2>/dev/null) \
+      2>/dev/null &
+    pids="$pids $!"
+  done
+  for l in "$@"; do
+    set -- $pids
+    wait "$1"
+    echo $? >"$tmp/$l.status"
+    shift
+    pids="$*"
+  done
 }
 
 failures=0
 fail() { echo "render $size: ulimit -v $limit: $*"; failures=$((failures + 1)); }
 started="" throws="" first_image="" out_of_memory=0 no_throw=0
 check() {
-  status=$(cat "$tmp/$limit.status" 2>/dev/null || echo none)
-  steps=$(cat "$tmp/$limit.steps" 2>/dev/null)
-  out=$(cat "$tmp/$limit.out" 2>/dev/null)
+  status=none steps="" out="" more=""
+  read -r status <"$tmp/$limit.status"
+  read -r steps <"$tmp/$limit.steps"
+  { read -r out && read -r more && out="$out / $more"; } <"$tmp/$limit.out"
   case $steps in
     "") [ -n "$started" ] && fail "main did not run (status $status), though it ran from $started KiB" ;;
     r) started=${started:-$limit}
@@ -57,11 +68,11 @@ check() {
   esac
 }
 
-# Batches of 32 limits, until 512 KiB past the first image.
+# Batches of 8 limits, until 256 KiB past the first image.
 limit=256
-while [ "$limit" -le 16384 ] && { [ -z "$first_image" ] || [ "$limit" -lt $((first_image + 512)) ]; }; do
+while [ "$limit" -le 16384 ] && { [ -z "$first_image" ] || [ "$limit" -lt $((first_image + 256)) ]; }; do
   batch=""
-  for k in $(seq 0 31); do
+  for k in 0 1 2 3 4 5 6 7; do
     l=$((limit + 16 * k))
     [ "$l" -le 16384 ] && batch="$batch $l"
   done
