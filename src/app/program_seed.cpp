@@ -59,15 +59,19 @@ SeedReaders system_seed_readers() {
 SeedInputs read_seed_inputs(const SeedReaders& readers) {
   std::uint64_t entropy[2] = {};
   const bool has_entropy = readers.entropy(entropy);
-  int on_the_stack = 0;
-  return {
+  SeedInputs inputs{
       readers.milliseconds(),
       readers.process_id(),
       clock_nanoseconds(CLOCK_MONOTONIC),
       clock_nanoseconds(CLOCK_REALTIME),
-      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&on_the_stack)),
+      0,
       {has_entropy ? entropy[0] : 0, has_entropy ? entropy[1] : 0},
   };
+  // Only the number is kept, never dereferenced.
+  int on_the_stack = 0;
+  inputs.stack_address =
+      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&on_the_stack));
+  return inputs;
 }
 
 std::uint64_t mix_seed_inputs(const SeedInputs& in) {

@@ -370,8 +370,8 @@ TEST_P(RowAtTheChunksEnd, ARowNeverRunsPastTheBuffer) {
   const testing::GuardedBuffer buffer(kWriteChunk);
   ASSERT_FALSE(buffer.bytes().empty());
 
-  const std::size_t header = ("P3\n" + std::to_string(size) + " " + std::to_string(size) +
-                              "\n255\n").size();
+  const std::size_t header =
+      ("P3\n" + std::to_string(size) + " " + std::to_string(size) + "\n255\n").size();
   const std::size_t row = 12 * static_cast<std::size_t>(size);
   // The text before the row at the chunk's end, over the fewest rows whose
   // pixels' lines can be 6 to 12 bytes long: `base` bytes each, one more
@@ -387,7 +387,8 @@ TEST_P(RowAtTheChunksEnd, ARowNeverRunsPastTheBuffer) {
   Canvas canvas;
   const auto paint = [&](std::size_t i, int x, Color color) {
     const int r = static_cast<int>(i) * factor;
-    for (int k = 0; k < factor; ++k) canvas.write_run(r + k, factor * x, factor * x + factor, color);
+    for (int k = 0; k < factor; ++k)
+      canvas.write_run(r + k, factor * x, factor * x + factor, color);
   };
   for (std::size_t n = 0; n < pixels; ++n) {
     const int length = static_cast<int>(base + (n < longer));
