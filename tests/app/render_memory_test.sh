@@ -68,11 +68,12 @@ check() {
   esac
 }
 
-# Batches of 8 limits, until 256 KiB past the first image.
+# Batches of 6 limits (at most about 40 MiB at once), until 256 KiB past
+# the first image.
 limit=256
 while [ "$limit" -le 16384 ] && { [ -z "$first_image" ] || [ "$limit" -lt $((first_image + 256)) ]; }; do
   batch=""
-  for k in 0 1 2 3 4 5 6 7; do
+  for k in 0 1 2 3 4 5; do
     l=$((limit + 16 * k))
     [ "$l" -le 16384 ] && batch="$batch $l"
   done
