@@ -56,18 +56,28 @@ SeedReaders system_seed_readers() {
   return {&system_milliseconds, &system_process_id, &system_entropy};
 }
 
-std::uint64_t program_seed(const SeedReaders& readers) {
+SeedInputs read_seed_inputs(const SeedReaders& readers) {
   std::uint64_t entropy[2] = {};
   const bool has_entropy = readers.entropy(entropy);
-  int on_the_stack = 0;
-  const std::array<std::uint64_t, 7> inputs{
+  SeedInputs inputs{
       readers.milliseconds(),
       readers.process_id(),
       clock_nanoseconds(CLOCK_MONOTONIC),
       clock_nanoseconds(CLOCK_REALTIME),
-      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&on_the_stack)),
-      has_entropy ? entropy[0] : 0,
-      has_entropy ? entropy[1] : 0,
+      0,
+      {has_entropy ? entropy[0] : 0, has_entropy ? entropy[1] : 0},
+  };
+  // Only the number is kept, never dereferenced.
+  int on_the_stack = 0;
+  inputs.stack_address =
+      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&on_the_stack));
+  return inputs;
+}
+
+std::uint64_t mix_seed_inputs(const SeedInputs& in) {
+  const std::array<std::uint64_t, 7> inputs{
+      in.milliseconds,  in.process_id, in.monotonic_nanoseconds, in.realtime_nanoseconds,
+      in.stack_address, in.entropy[0], in.entropy[1],
   };
   // Each input is folded into the state and stirred by a SplitMix64 step,
   // whose output depends on every bit of the state.
@@ -77,6 +87,10 @@ std::uint64_t program_seed(const SeedReaders& readers) {
     state = splitmix64(state);
   }
   return state;
+}
+
+std::uint64_t program_seed(const SeedReaders& readers) {
+  return mix_seed_inputs(read_seed_inputs(readers));
 }
 
 }  // namespace bloomtile

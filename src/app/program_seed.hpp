@@ -27,4 +27,20 @@ SeedReaders system_seed_readers();
 // limit the program still reaches the canvas's own, checked, allocation.
 std::uint64_t program_seed(const SeedReaders& readers = system_seed_readers());
 
+// Everything the seed mixes, as program_seed() reads it: what `readers`
+// give (the entropy both 0 where it could not be read), both clocks, and
+// the stack address. Apart, so that tests can fix every input.
+struct SeedInputs {
+  std::uint64_t milliseconds;
+  std::uint64_t process_id;
+  std::uint64_t monotonic_nanoseconds;
+  std::uint64_t realtime_nanoseconds;
+  std::uint64_t stack_address;
+  std::uint64_t entropy[2];
+};
+SeedInputs read_seed_inputs(const SeedReaders& readers);
+
+// The seed of those inputs, each of which changes it.
+std::uint64_t mix_seed_inputs(const SeedInputs& inputs);
+
 }  // namespace bloomtile

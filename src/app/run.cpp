@@ -76,9 +76,11 @@ Image render_with(const RandomSource& next_uniform, FillPath path, int size,
   const int factor = factor_for_size(size);
   if (factor == 0) throw std::invalid_argument(size_refusal(size));
   const RandomSource checked = checked_source(next_uniform);
+  // Both large allocations before the drawing: without the memory for
+  // them, std::bad_alloc comes at once, not after the whole drawing.
   Canvas canvas;
-  draw_into(canvas, checked, path, role_colors(palette));
   Image image{size, size, std::vector<std::uint8_t>(reduced_bytes(factor))};
+  draw_into(canvas, checked, path, role_colors(palette));
   reduce_canvas(canvas, factor, image.pixels);
   return image;
 }

@@ -273,6 +273,8 @@ TEST(WritePpm, WritesAnyWellFormedImage) {
 TEST(WritePpm, RefusesWhatIsNotAnImageBeforeWriting) {
   const Image refused[] = {
       {0, 0, {}},
+      {0, 3, {}},  // no pixels, as 3 x 0 x 3 bytes would be
+      {3, 0, {}},
       {-1, -3, std::vector<std::uint8_t>(9)},
       {2, 2, std::vector<std::uint8_t>(11)},
       {2, 2, std::vector<std::uint8_t>(13)},

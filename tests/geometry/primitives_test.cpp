@@ -41,6 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"JustPastTheInts", 2147483648.0, 848},
         WrapCase{"JustBeforeTheInts", -2147483649.5, 351}, WrapCase{"TenBillion", 1e10, 400},
         WrapCase{"MinusTenBillion", -1e10, 800},
+        // The fast range's bounds themselves, both outside it, and the ints
+        // at its ends, inside.
+        WrapCase{"TheLowerBound", -2147483649.0, 351}, WrapCase{"SmallestInt", -2147483648.0, 352},
+        WrapCase{"LargestInt", 2147483647.0, 847},
+        // Far multiples of the period: a remainder of 0, or of -0 below zero.
+        WrapCase{"FarPeriods", 2.4e9, 0}, WrapCase{"MinusFarPeriods", -2.4e9, 0},
+        WrapCase{"ExactlyFarPeriods", 1.2e18, 0}, WrapCase{"MinusExactlyFarPeriods", -1.2e18, 0},
         WrapCase{"NaN", std::numeric_limits<double>::quiet_NaN(), 0}, WrapCase{"Infinity", kInf, 0},
         WrapCase{"MinusInfinity", -kInf, 0}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -343,32 +343,72 @@ TEST(WriteImage, FmemopenNeedsOneByteMoreThanTheImage) {
 
 // The text buffer is filled a row at a time, and each line is stored as a
 // 16-byte copy, up to 10 bytes past its text: a row may start only where
-// the whole row and that overshoot still fit. Rows of 7- and 8-byte lines
-// bring the text to 61,936 bytes, 3,600 + 16 short of the chunk's end: a
-// row of 12-byte lines then fits only with the overshoot's room kept. The
-// buffer ends at an inaccessible page, so an overrun is a crash.
-TEST(WriteImage, ARowNeverRunsPastTheBuffer) {
+// the whole row and that overshoot still fit. At each size, rows of shorter
+// lines bring the text to exactly 12 bytes a pixel short of the chunk's
+// end, then comes a row of 12-byte lines whose last pixel, unlike its
+// neighbours, is copied alone: its 16 bytes end 4 past the row, so the row
+// fits only with the overshoot's room kept. The buffer ends at an
+// inaccessible page, so an overrun is a crash.
+class RowAtTheChunksEnd : public ::testing::TestWithParam<int> {};
+
+// A colour whose line "r g b\n" is `length` bytes, 6 to 12.
+Color color_of_length(int length) {
+  const int values[] = {0, 5, 50, 150};  // 1, 1, 2 and 3 digits
+  int digits = length - 3;
+  int c[3];
+  for (int k = 0; k < 3; ++k) {
+    const int d = std::min(3, digits - (2 - k));
+    c[k] = values[d];
+    digits -= d;
+  }
+  return {c[0], c[1], c[2]};
+}
+
+TEST_P(RowAtTheChunksEnd, ARowNeverRunsPastTheBuffer) {
+  const int factor = GetParam();
+  const int size = reduced_size(factor);
   const testing::GuardedBuffer buffer(kWriteChunk);
   ASSERT_FALSE(buffer.bytes().empty());
 
+  const std::size_t header =
+      ("P3\n" + std::to_string(size) + " " + std::to_string(size) + "\n255\n").size();
+  const std::size_t row = 12 * static_cast<std::size_t>(size);
+  // The text before the row at the chunk's end, over the fewest rows whose
+  // pixels' lines can be 6 to 12 bytes long: `base` bytes each, one more
+  // for the first `longer`.
+  const std::size_t before = kWriteChunk - row - header;
+  const std::size_t rows = (before + row - 1) / row;
+  const std::size_t pixels = rows * static_cast<std::size_t>(size);
+  const std::size_t base = before / pixels, longer = before % pixels;
+  ASSERT_GE(base, 6u);
+  ASSERT_LE(base + (longer > 0), 12u);
+
+  // The background's line, "124 194 169\n", is 12 bytes.
   Canvas canvas;
-  const Color seven{10, 1, 1}, eight{10, 10, 1}, twelve{100, 100, 100};
-  // 15 + 16 x 3600 + 2160 + 2161 = 61,936, then full rows.
-  for (int i = 0; i < kOutputSize; ++i) {
-    for (int x = 0; x < kOutputSize; ++x) {
-      Color c = twelve;
-      if (i == 16) c = x < 240 ? seven : eight;
-      if (i == 17) c = x < 239 ? seven : eight;
-      paint_pixel(canvas, i, x, c);
-    }
+  const auto paint = [&](std::size_t i, int x, Color color) {
+    const int r = static_cast<int>(i) * factor;
+    for (int k = 0; k < factor; ++k)
+      canvas.write_run(r + k, factor * x, factor * x + factor, color);
+  };
+  for (std::size_t n = 0; n < pixels; ++n) {
+    const int length = static_cast<int>(base + (n < longer));
+    paint(n / static_cast<std::size_t>(size), static_cast<int>(n % static_cast<std::size_t>(size)),
+          color_of_length(length));
   }
+  paint(rows, size - 1, Color{255, 255, 255});
+
   std::error_code error;
-  const std::string text = testing::captured_output([&](std::FILE* out) {
-    error = write_image(out, canvas, buffer.bytes());
-  });
+  const std::string text = testing::captured_output(
+      [&](std::FILE* out) { error = write_image(out, canvas, buffer.bytes(), factor); });
   EXPECT_FALSE(error);
-  EXPECT_EQ(text.size(), 15u + 298u * 3600u + 2160u + 2161u);
+  ASSERT_EQ(text.size(), header + before + row * (static_cast<std::size_t>(size) - rows));
+  EXPECT_EQ(text.substr(header + before + row - 12, 12), "255 255 255\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RowAtTheChunksEnd, ::testing::Values(4, 3, 2, 1),
+                         [](const auto& info) {
+                           return "Size" + std::to_string(reduced_size(info.param));
+                         });
 
 }  // namespace
 }  // namespace bloomtile

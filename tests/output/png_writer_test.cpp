@@ -168,6 +168,8 @@ TEST(WritePng, ExactlyThePrefixAndTheReason) {
 TEST(WritePng, RefusesWhatIsNotAnImageBeforeWriting) {
   const Image refused[] = {
       {0, 0, {}},
+      {0, 3, {}},
+      {3, 0, {}},
       {-1, -3, Bytes(9)},
       {2, 2, Bytes(11)},
       {2, 2, Bytes(13)},
