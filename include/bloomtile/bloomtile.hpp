@@ -296,8 +296,9 @@ class Renderer {
   // is large enough: a caller that passes the same Image tile after tile
   // allocates nothing per tile (a new vector of 4.3 MB, at 1200 pixels, is
   // a map and an unmap of the system's each time for some allocators).
-  // Refuses as render() does, before `image` is changed; otherwise, when
-  // this throws, `image` holds no picture of any call.
+  // Refuses a size and an empty source as render() does, leaving `image`
+  // as it was; on any other exception (a refused draw, std::bad_alloc)
+  // `image` is left empty.
   void render_into(Image& image, const RandomSource& next_uniform, int size = kDefaultSize,
                    const Palette& palette = default_palette());
 
