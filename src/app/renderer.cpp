@@ -93,8 +93,8 @@ std::error_code Renderer::run(std::FILE* out, const RandomSource& next_uniform) 
 }
 
 Renderer& thread_renderer() noexcept {
-  // Constant-initialised (the constructor only nulls a pointer); the C++
-  // runtime registers its destructor for the thread's end at first use.
+  // Made at the thread's first call, when the C++ runtime also registers
+  // its destructor for the thread's end; it takes its canvas only then.
   thread_local Renderer renderer;
   return renderer;
 }
