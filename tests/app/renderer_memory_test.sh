@@ -27,7 +27,7 @@ tiles_under() { # tiles_under LIMIT COUNT
   case $out in "$2 "*) [ "$2" != "$first" ] || [ "$out" = "$one" ] ;; *) false ;; esac
 }
 
-low=0 high=262144  # KiB: no tile, and certainly one
+low=4096 high=65536  # KiB: too little for a canvas and an image; plenty
 tiles_under "$high" "$first" || { echo "$way $sizes: not $first tiles under $high KiB"; exit 1; }
 while [ $((high - low)) -gt 4 ]; do
   middle=$(((low + high) / 8 * 4))

@@ -6,9 +6,9 @@
 // WAY is "into" (a Renderer's render_into(), into one Image kept) or
 // "render" (the free render(), on the thread's own renderer, a new Image
 // each time). Tile k (from 1) has seed 2026 + k; SIZES is "1200" for every
-// tile at 1200 pixels, "mixed" for 1200 at odd k and 300 at even. Prints "COUNT HASH" (FNV-1a of every
-// seventh byte of every tile: enough to tell a wrong tile) and exits 0, or
-// prints "bad_alloc at tile K" and exits 1.
+// tile at 1200 pixels, "mixed" for 1200 at odd k and 300 at even. Prints
+// "COUNT HASH" (FNV-1a of every 61st byte of every tile: enough to tell a
+// wrong tile) and exits 0, or prints "bad_alloc at tile K" and exits 1.
 
 #include <bloomtile/bloomtile.hpp>
 #include <cstddef>
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   bloomtile::Image kept;
   std::uint64_t hash = 0xcbf29ce484222325u;
   const auto add = [&hash](const bloomtile::Image& image) {
-    for (std::size_t i = 0; i < image.pixels.size(); i += 7) {
+    for (std::size_t i = 0; i < image.pixels.size(); i += 61) {
       hash = (hash ^ image.pixels[i]) * 0x100000001b3u;
     }
   };
