@@ -1,5 +1,5 @@
 #!/bin/sh
-# 100 tiles in a row (bloomtile_renderer_consumer WAY SIZES) under the
+# 100 tiles in a row (bloomtile_renderer_consumer WAY) under the
 # smallest address-space limit (ulimit -v, to 4 KiB) at which the first
 # FIRST tiles succeed, found by bisection: the canvas is had once and kept,
 # so that nothing grows from one tile to the next. The first FIRST tiles
@@ -11,30 +11,30 @@
 # keeps a smaller image's memory; from the third tile on it reuses what it
 # has. Sanitizers reserve more address space than any such limit.
 #
-#   renderer_memory_test.sh WAY SIZES FIRST CONSUMER
+#   renderer_memory_test.sh WAY FIRST CONSUMER
 set -u
-way=$1 sizes=$2 first=$3 consumer=$4
+way=$1 first=$2 consumer=$3
 if [ -n "${BLOOMTILE_SANITIZED:-}" ]; then
   echo "$way: skipped under the sanitizers"
   exit 77
 fi
-one=$("$consumer" "$way" "$sizes" "$first") || { echo "$way $sizes: no tile without a limit"; exit 1; }
+one=$("$consumer" "$way" "$first") || { echo "$way: no tile without a limit"; exit 1; }
 
 # Whether COUNT tiles under LIMIT KiB succeed, and give what one tile
 # gives without a limit.
 tiles_under() { # tiles_under LIMIT COUNT
-  out=$( (ulimit -v "$1" && exec "$consumer" "$way" "$sizes" "$2") 2>/dev/null)
+  out=$( (ulimit -v "$1" && exec "$consumer" "$way" "$2") 2>/dev/null)
   case $out in "$2 "*) [ "$2" != "$first" ] || [ "$out" = "$one" ] ;; *) false ;; esac
 }
 
 low=4096 high=65536  # KiB: too little for a canvas and an image; plenty
-tiles_under "$high" "$first" || { echo "$way $sizes: not $first tiles under $high KiB"; exit 1; }
+tiles_under "$high" "$first" || { echo "$way: not $first tiles under $high KiB"; exit 1; }
 while [ $((high - low)) -gt 4 ]; do
   middle=$(((low + high) / 8 * 4))
   if tiles_under "$middle" "$first"; then high=$middle; else low=$middle; fi
 done
 if ! tiles_under "$high" 100; then
-  echo "$way $sizes: $first tiles under $high KiB, but not 100 in a row: '$out'"
+  echo "$way: $first tiles under $high KiB, but not 100 in a row: '$out'"
   exit 1
 fi
-echo "$way $sizes: 100 tiles in a row under $high KiB, the least for $first"
+echo "$way: 100 tiles in a row under $high KiB, the least for $first"

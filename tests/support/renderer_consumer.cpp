@@ -1,12 +1,12 @@
 // Tiles in a row, as a program that makes many calls them, for the test
 // that nothing grows from tile to tile (app/renderer_memory_test.sh):
 //
-//   bloomtile_renderer_consumer WAY SIZES COUNT
+//   bloomtile_renderer_consumer WAY COUNT
 //
 // WAY is "into" (a Renderer's render_into(), into one Image kept) or
 // "render" (the free render(), on the thread's own renderer, a new Image
-// each time). Tile k (from 1) has seed 2026 + k; SIZES is "1200" for every
-// tile at 1200 pixels, "mixed" for 1200 at odd k and 300 at even. Prints
+// each time). Tile k (from 1) has seed 2026 + k and is 1200 pixels a side
+// when k is odd, 300 when it is even. Prints
 // "COUNT HASH" (FNV-1a of every 61st byte of every tile: enough to tell a
 // wrong tile) and exits 0, or prints "bad_alloc at tile K" and exits 1.
 
@@ -19,11 +19,10 @@
 #include <string>
 
 int main(int argc, char** argv) {
-  if (argc != 4) return 64;
+  if (argc != 3) return 64;
   const std::string way = argv[1];
-  const std::string sizes = argv[2];
-  const int count = std::atoi(argv[3]);
-  if ((way != "into" && way != "render") || (sizes != "1200" && sizes != "mixed")) return 64;
+  const int count = std::atoi(argv[2]);
+  if (way != "into" && way != "render") return 64;
   bloomtile::Renderer renderer;
   bloomtile::Image kept;
   std::uint64_t hash = 0xcbf29ce484222325u;
@@ -36,7 +35,7 @@ int main(int argc, char** argv) {
   try {
     for (; tile <= count; ++tile) {
       const bloomtile::RandomSource source = bloomtile::seeded_source(2026 + std::uint64_t(tile));
-      const int size = sizes == "mixed" && tile % 2 == 0 ? 300 : 1200;
+      const int size = tile % 2 == 1 ? 1200 : 300;
       if (way == "into") {
         renderer.render_into(kept, source, size);
         add(kept);
