@@ -23,11 +23,14 @@ namespace {
 // and the blocks stb had not yet freed are freed as the exception leaves.
 class EncoderMemory {
  public:
-  explicit EncoderMemory(long fail_at) : fail_at_(fail_at), previous_(current_) { current_ = this; }
+  explicit EncoderMemory(const detail::SystemAllocator& system)
+      : system_(system), previous_(current_) {
+    current_ = this;
+  }
   ~EncoderMemory() {
     while (head_ != nullptr) {
       Block* next = head_->next;
-      std::free(head_);
+      system_.release(head_);
       head_ = next;
     }
     current_ = previous_;
@@ -41,7 +44,7 @@ class EncoderMemory {
     if (data == nullptr) return;
     Block* block = block_of(data);
     current().unlink(block);
-    std::free(block);
+    current().system_.release(block);
   }
   [[noreturn]] static void failed() { throw std::bad_alloc(); }
 
@@ -55,11 +58,10 @@ class EncoderMemory {
   static Block* block_of(void* data) { return static_cast<Block*>(data) - 1; }
 
   void* resize(void* data, std::size_t size) {
-    if (fail_at_ >= 0 && count_++ == fail_at_) failed();
     if (size > SIZE_MAX - sizeof(Block)) failed();
     Block* old = data == nullptr ? nullptr : block_of(data);
     if (old != nullptr) unlink(old);
-    void* grown = std::realloc(old, sizeof(Block) + size);
+    void* grown = system_.reallocate(old, sizeof(Block) + size);
     if (grown == nullptr) {
       if (old != nullptr) link(old);  // still ours, freed with the rest
       failed();
@@ -85,8 +87,7 @@ class EncoderMemory {
 
   static thread_local EncoderMemory* current_;
   Block* head_ = nullptr;
-  long fail_at_;
-  long count_ = 0;
+  const detail::SystemAllocator& system_;
   EncoderMemory* previous_;
 };
 
@@ -113,22 +114,18 @@ namespace {
 
 void check_png_size(const Image& image) {
   check_image(image);
-  // stb counts the filtered rows, a byte more than each row of pixels, in
-  // an int; leave the compressor room above them.
-  const std::uint64_t filtered = (std::uint64_t{3} * static_cast<std::uint64_t>(image.width) + 1) *
-                                 static_cast<std::uint64_t>(image.height);
-  if (filtered > std::uint64_t{INT_MAX} / 2) {
+  if (!detail::png_size_allowed(image.width, image.height)) {
     throw std::invalid_argument("too large for a PNG: " + std::to_string(image.width) + " x " +
                                 std::to_string(image.height));
   }
 }
 
-std::vector<std::uint8_t> encode(const Image& image, long fail_at) {
+std::vector<std::uint8_t> encode(const Image& image, const detail::SystemAllocator& system) {
   check_png_size(image);
   // Set once, before the first encoding reads it; stb keeps it in a
   // variable of this file, which nothing else writes.
   [[maybe_unused]] static const int level = stbi_write_png_compression_level = kPngCompressionLevel;
-  EncoderMemory memory(fail_at);
+  EncoderMemory memory(system);
   int size = 0;
   unsigned char* const png = stbi_write_png_to_mem(image.pixels.data(), 3 * image.width,
                                                    image.width, image.height, 3, &size);
@@ -140,13 +137,27 @@ std::vector<std::uint8_t> encode(const Image& image, long fail_at) {
 
 namespace detail {
 
-std::vector<std::uint8_t> encode_png_failing_at(const Image& image, long fail_at) {
-  return encode(image, fail_at);
+bool png_size_allowed(int width, int height) {
+  if (width < 1 || height < 1) return false;
+  // stb counts the filtered rows, a byte more than each row of pixels, in
+  // an int; leave the compressor room above them.
+  const std::uint64_t filtered = (std::uint64_t{3} * static_cast<std::uint64_t>(width) + 1) *
+                                 static_cast<std::uint64_t>(height);
+  return filtered <= std::uint64_t{INT_MAX} / 2;
+}
+
+std::vector<std::uint8_t> encode_png_on(const Image& image, const SystemAllocator& allocator) {
+  return encode(image, allocator);
 }
 
 }  // namespace detail
 
-std::vector<std::uint8_t> encode_png(const Image& image) { return encode(image, -1); }
+std::vector<std::uint8_t> encode_png(const Image& image) {
+  static constexpr detail::SystemAllocator system{
+      [](void* data, std::size_t size) { return std::realloc(data, size); },
+      [](void* data) { std::free(data); }};
+  return encode(image, system);
+}
 
 std::error_code write_png(std::FILE* out, const Image& image) {
   if (out == nullptr) throw std::invalid_argument("no output stream: the FILE* is null");

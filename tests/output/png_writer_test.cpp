@@ -7,8 +7,10 @@
 
 #include <bloomtile/bloomtile.hpp>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -184,11 +186,55 @@ TEST(WritePng, RefusesWhatIsNotAnImageBeforeWriting) {
                std::invalid_argument);
 }
 
-// Memory that runs out at any allocation of the encoder, the first to the
-// last, is std::bad_alloc, never a write through a null pointer; what the
-// encoder had taken is freed (which the sanitizer build checks), and the
-// next encoding gives the same bytes.
-TEST(EncodePng, EveryFailedAllocationIsBadAlloc) {
+// The largest images the encoder takes: rows of 3 bytes a pixel and the
+// filter's byte, INT_MAX / 2 of them in all, at the edge from either side.
+TEST(EncodePng, SizeLimitAtItsEdge) {
+  const struct {
+    int width, height;
+    bool allowed;
+  } cases[] = {
+      {357913940, 1, true},   // 1073741821 bytes
+      {357913941, 1, false},  // 1073741824
+      {1, 268435455, true},   // 1073741820
+      {1, 268435456, false},  // 1073741824
+      {18918, 18918, true},   // the largest square
+      {18918, 18919, false},  {18919, 18918, false}, {INT_MAX, 1, false},
+      {INT_MAX, INT_MAX, false}, {1, 1, true}, {0, 1, false}, {1, -1, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(detail::png_size_allowed(c.width, c.height), c.allowed)
+        << c.width << " x " << c.height;
+  }
+}
+
+// The system's allocator as the encoder sees it here: its reallocation
+// number `fails_at` (0 for the first) fails as realloc does, and the blocks
+// it has handed out and not had back are counted.
+struct CountingAllocator {
+  static inline long calls = 0;
+  static inline long fails_at = -1;
+  static inline std::set<void*> held;
+
+  static void* reallocate(void* data, std::size_t size) {
+    if (calls++ == fails_at) return nullptr;
+    void* grown = std::realloc(data, size);
+    if (grown != nullptr) {
+      held.erase(data);
+      held.insert(grown);
+    }
+    return grown;
+  }
+  static void release(void* data) {
+    held.erase(data);
+    std::free(data);
+  }
+};
+
+// Memory that runs out at any allocation or reallocation of the encoder,
+// the first to the last, is std::bad_alloc, never a write through a null
+// pointer; every block it had is given back, the one a failed reallocation
+// left it too, and the next encoding gives the same bytes.
+TEST(EncodePng, EveryFailedAllocationIsBadAllocAndLeavesNothing) {
   Image image{37, 23, {}};
   for (int i = 0; i < 37 * 23; ++i) {
     const int v = i % 37 < 20 ? 200 : i % 5 * 40;
@@ -196,18 +242,24 @@ TEST(EncodePng, EveryFailedAllocationIsBadAlloc) {
                         {static_cast<std::uint8_t>(v), 100, static_cast<std::uint8_t>(i)});
   }
   const Bytes expected = encode_png(image);
+  constexpr detail::SystemAllocator counting{CountingAllocator::reallocate,
+                                             CountingAllocator::release};
   long failures = 0;
   for (long n = 0;; ++n) {
     ASSERT_LT(n, 100'000) << "the encoder never succeeds";
+    CountingAllocator::calls = 0;
+    CountingAllocator::fails_at = n;
     try {
-      const Bytes png = detail::encode_png_failing_at(image, n);
+      const Bytes png = detail::encode_png_on(image, counting);
       EXPECT_EQ(png, expected) << "after " << n << " allocations";
+      EXPECT_EQ(CountingAllocator::held.size(), 0u) << "blocks kept after success";
       break;
     } catch (const std::bad_alloc&) {
       ++failures;
     }
+    ASSERT_EQ(CountingAllocator::held.size(), 0u) << "blocks kept after failing at " << n;
   }
-  EXPECT_GT(failures, 3) << "the encoder allocates more than that";
+  EXPECT_GT(failures, 3) << "the encoder asks for more than that";
   EXPECT_EQ(encode_png(image), expected);
 }
 
