@@ -42,8 +42,8 @@ constexpr int kLastSeed = 100;
 Bytes previous_encode_png(const Image& image) {
   stbi_write_png_compression_level = 8;
   int size = 0;
-  unsigned char* png =
-      stbi_write_png_to_mem(image.pixels.data(), 3 * image.width, image.width, image.height, 3, &size);
+  unsigned char* png = stbi_write_png_to_mem(image.pixels.data(), 3 * image.width, image.width,
+                                             image.height, 3, &size);
   if (png == nullptr) std::abort();
   Bytes bytes(png, png + size);
   std::free(png);
@@ -91,8 +91,8 @@ int choices() {
         for (const int quality : qualities) {
           const bloomtile::detail::PngEncoding forced{filter, quality};
           const auto start = Clock::now();
-          const Bytes png = bloomtile::detail::encode_png_on(
-              image, bloomtile::detail::kSystemAllocator, &forced);
+          const Bytes png =
+              bloomtile::detail::encode_png_on(image, bloomtile::detail::kSystemAllocator, &forced);
           Total& t = totals[{bits, filter, quality}];
           t.ms += ms_since(start);
           t.bytes += static_cast<double>(png.size());
@@ -136,7 +136,8 @@ int compare(int rounds) {
         for (int k = 0; k < 2; ++k) {
           const bool previous_first = (r + k + seed) % 2 == 0;
           const auto start = Clock::now();
-          const Bytes png = previous_first ? previous_encode_png(image) : bloomtile::encode_png(image);
+          const Bytes png =
+              previous_first ? previous_encode_png(image) : bloomtile::encode_png(image);
           (previous_first ? previous_ms : new_ms) += ms_since(start);
           if (png.empty()) std::abort();
         }

@@ -1,13 +1,13 @@
 #include "output/png_writer.hpp"
 
-#include <bloomtile/bloomtile.hpp>
 #include <algorithm>
 #include <array>
-#include <iterator>
+#include <bloomtile/bloomtile.hpp>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -99,10 +99,11 @@ thread_local EncoderMemory* EncoderMemory::current_ = nullptr;
 }  // namespace
 }  // namespace bloomtile
 
-// stb's PNG writer, private to this file: static (so the library exports
-// none of its functions or settings, and a user's own copy cannot clash),
-// without stdio, on the memory above. Its assertions guard its buffers'
-// growth, so a failed one is reported as the allocation failure it is.
+// stb's image writer, for its deflate and its CRC, private to this file:
+// static (so the library exports none of its functions or settings, and a
+// user's own copy cannot clash), without stdio, on the memory above. Its
+// assertions guard its buffers' growth, so a failed one is reported as the
+// allocation failure it is.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #define STBI_WRITE_NO_STDIO
@@ -227,12 +228,18 @@ void filter_rows(std::uint8_t* rows, std::size_t size, int height, std::size_t b
 
 void filter_rows(int filter, std::uint8_t* rows, std::size_t size, int height, std::size_t bpp) {
   switch (filter) {
-    case 0: return filter_rows<0>(rows, size, height, bpp);
-    case 1: return filter_rows<1>(rows, size, height, bpp);
-    case 2: return filter_rows<2>(rows, size, height, bpp);
-    case 3: return filter_rows<3>(rows, size, height, bpp);
-    case 4: return filter_rows<4>(rows, size, height, bpp);
-    default: throw std::invalid_argument("no such PNG filter: " + std::to_string(filter));
+    case 0:
+      return filter_rows<0>(rows, size, height, bpp);
+    case 1:
+      return filter_rows<1>(rows, size, height, bpp);
+    case 2:
+      return filter_rows<2>(rows, size, height, bpp);
+    case 3:
+      return filter_rows<3>(rows, size, height, bpp);
+    case 4:
+      return filter_rows<4>(rows, size, height, bpp);
+    default:
+      throw std::invalid_argument("no such PNG filter: " + std::to_string(filter));
   }
 }
 
@@ -240,7 +247,7 @@ void filter_rows(int filter, std::uint8_t* rows, std::size_t size, int height, s
 // its filter: the palette's indices packed at `depth` bits, the leftmost
 // pixel in the highest bits, or the pixels themselves.
 void lay_out_indices(const Image& image, const Palette& palette, int depth, std::uint8_t* rows) {
-  const std::size_t size = row_bytes(image.width, depth);
+  const auto size = static_cast<std::size_t>(row_bytes(image.width, depth));
   const std::uint8_t* pixel = image.pixels.data();
   std::uint32_t last = ~0u;
   unsigned index = 0;
@@ -293,7 +300,8 @@ std::uint8_t* put_chunk(std::uint8_t* out, const char (&type)[5], const std::uin
 std::vector<std::uint8_t> encode(const Image& image, const detail::SystemAllocator& system,
                                  const detail::PngEncoding* forced) {
   check_image(image);
-  const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+  const std::size_t count =
+      static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
   // The palette is read from the pixels alone: up to 6 KB, on the stack.
   Palette palette;
   const bool indexed = palette.read(image.pixels.data(), count);
@@ -307,7 +315,8 @@ std::vector<std::uint8_t> encode(const Image& image, const detail::SystemAllocat
       forced != nullptr ? *forced : detail::png_encoding(bits_per_pixel);
 
   EncoderMemory memory(system);
-  const std::size_t size = row_bytes(image.width, bits_per_pixel);
+  // Within the limit just checked: a size_t also where it has 32 bits.
+  const auto size = static_cast<std::size_t>(row_bytes(image.width, bits_per_pixel));
   const std::size_t filtered_size = (size + 1) * static_cast<std::size_t>(image.height);
   auto* const rows = static_cast<std::uint8_t*>(EncoderMemory::allocate(filtered_size));
   if (indexed) {
@@ -368,11 +377,16 @@ PngEncoding png_encoding(int bits_per_pixel) {
   // Measured over the tiles of seeds 1-100 at every size (docs/
   // performance.md): no filter is smallest for RGB (300 pixels) and 8-bit
   // indices (400 and 600), the row above (filter 2) for 4 bits (1200),
-  // and for 1 and 2 bits, which no tile takes, as for 4.
+  // and for 1 and 2 bits, which no tile takes, as for 4. Quality 8 for RGB;
+  // for indices stb's least, 5: more gained them 1-2 % for a fifth more
+  // time.
   switch (bits_per_pixel) {
-    case 24: return {0, 8};
-    case 8: return {0, 5};
-    default: return {2, 5};
+    case 24:
+      return {0, 8};
+    case 8:
+      return {0, 5};
+    default:
+      return {2, 5};
   }
 }
 

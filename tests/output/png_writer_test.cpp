@@ -84,11 +84,16 @@ const Image& tile_at() {
 
 const Image& tile(int size) {
   switch (size) {
-    case 300: return tile_at<300>();
-    case 400: return tile_at<400>();
-    case 600: return tile_at<600>();
-    case 1200: return tile_at<1200>();
-    default: throw std::logic_error("no such tile");
+    case 300:
+      return tile_at<300>();
+    case 400:
+      return tile_at<400>();
+    case 600:
+      return tile_at<600>();
+    case 1200:
+      return tile_at<1200>();
+    default:
+      throw std::logic_error("no such tile");
   }
 }
 
@@ -190,13 +195,12 @@ TEST(EncodePng, ThePaletteAndDepthThePixelsAllow) {
   const struct {
     int colours, width, height, depth, colour_type;
   } cases[] = {
-      {1, 5, 3, 1, 3},     {2, 9, 2, 1, 3},     {3, 7, 3, 2, 3},    {4, 5, 2, 2, 3},
-      {5, 3, 3, 4, 3},     {16, 17, 2, 4, 3},   {17, 5, 5, 8, 3},   {256, 16, 16, 8, 3},
+      {1, 5, 3, 1, 3},     {2, 9, 2, 1, 3},     {3, 7, 3, 2, 3},     {4, 5, 2, 2, 3},
+      {5, 3, 3, 4, 3},     {16, 17, 2, 4, 3},   {17, 5, 5, 8, 3},    {256, 16, 16, 8, 3},
       {256, 1, 300, 8, 3}, {257, 257, 1, 8, 2}, {300, 20, 20, 8, 2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message()
-                 << c.colours << " colours, " << c.width << " x " << c.height);
+    SCOPED_TRACE(::testing::Message() << c.colours << " colours, " << c.width << " x " << c.height);
     const Image image = of_colours(c.colours, c.width, c.height);
     const Bytes png = encode_png(image);
     EXPECT_TRUE(same_pixels(decoded(png), image));
@@ -319,22 +323,23 @@ TEST(EncodePng, SizeLimitAtItsEdge) {
     int width, height, bits;
     bool allowed;
   } cases[] = {
-      {357913940, 1, 24, true},    // 1073741821 bytes
-      {357913941, 1, 24, false},   // 1073741824
-      {1, 268435455, 24, true},    // 1073741820
-      {1, 268435456, 24, false},   // 1073741824
-      {18918, 18918, 24, true},    // the largest square
-      {18918, 18919, 24, false},   {18919, 18918, 24, false},
-      {INT_MAX, 1, 24, false},     {INT_MAX, INT_MAX, 24, false},
-      {1073741822, 1, 8, true},    // 1073741823
-      {1073741823, 1, 8, false},   // 1073741824
-      {2147483644, 1, 4, true},    // 1073741822 + 1
-      {2147483645, 1, 4, false},   // 1073741823 + 1
-      {2147483640, 2, 2, true},    // 2 x (536870910 + 1)
-      {2147483641, 2, 2, false},   // 2 x (536870911 + 1)
-      {INT_MAX, 3, 1, true},       // 3 x (268435456 + 1)
-      {INT_MAX, 4, 1, false},      // 4 x (268435456 + 1)
-      {1, 1, 24, true},            {0, 1, 24, false},          {1, -1, 1, false},
+      {357913940, 1, 24, true},   // 1073741821 bytes
+      {357913941, 1, 24, false},  // 1073741824
+      {1, 268435455, 24, true},   // 1073741820
+      {1, 268435456, 24, false},  // 1073741824
+      {18918, 18918, 24, true},   // the largest square
+      {18918, 18919, 24, false}, {18919, 18918, 24, false},
+      {INT_MAX, 1, 24, false},   {INT_MAX, INT_MAX, 24, false},
+      {1073741822, 1, 8, true},   // 1073741823
+      {1073741823, 1, 8, false},  // 1073741824
+      {2147483644, 1, 4, true},   // 1073741822 + 1
+      {2147483645, 1, 4, false},  // 1073741823 + 1
+      {2147483640, 2, 2, true},   // 2 x (536870910 + 1)
+      {2147483641, 2, 2, false},  // 2 x (536870911 + 1)
+      {INT_MAX, 3, 1, true},      // 3 x (268435456 + 1)
+      {INT_MAX, 4, 1, false},     // 4 x (268435456 + 1)
+      {1, 1, 24, true},          {0, 1, 24, false},
+      {1, -1, 1, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(detail::png_size_allowed(c.width, c.height, c.bits), c.allowed)
