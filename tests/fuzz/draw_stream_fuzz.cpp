@@ -6,8 +6,9 @@
 // run() writes the text that write_ppm() writes of render()'s image, that
 // text is the documented PPM of the pixels, and the PNG decodes to them.
 //
-// The input: eight bytes a draw, little-endian, 800 in all (missing bytes
-// read as zero, bytes past 800 are not read). A word u is the draw
+// The input: eight bytes a draw, little-endian, 800 in all; a shorter input
+// is repeated to 800 bytes, so that every draw varies whatever its length
+// (the empty input is 100 zeros), and bytes past 800 are not read. A word u is the draw
 // (u >> 11) * 2^-53, the conversion seeded_source() makes of its words, so
 // that every value it can give is reachable and a file of its words replays
 // a seed. When the low 11 bits are all ones the word names a value that
@@ -55,7 +56,7 @@ Stream stream_from(const std::uint8_t* data, std::size_t size) {
     std::uint64_t u = 0;
     for (std::size_t b = 0; b < kWordBytes; ++b) {
       const std::size_t at = static_cast<std::size_t>(i) * kWordBytes + b;
-      if (at < size) u |= std::uint64_t{data[at]} << (8 * b);
+      if (size > 0) u |= std::uint64_t{data[at % size]} << (8 * b);
     }
     stream.draws[i] = draw_from_word(u);
     const bool accepted = stream.draws[i] >= 0.0 && stream.draws[i] < 1.0;
