@@ -32,9 +32,14 @@ constexpr std::size_t kWordBytes = 8;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 // 15 values at and beside the edges of [0, 1); the 16th choice is u's bits.
+// clang-format off
 constexpr double kEdgeValues[15] = {
-    kNaN,    -kNaN,     kInf, -kInf, 1.0, 0x1.0000000000001p+0, -0.0, -0x1p-1074, -1.0, 2.0,
-    0x1p-1074, 0x1p-1022, 0x1.fffffffffffffp-1, 0x1p-60, std::numeric_limits<double>::max()};
+    kNaN, -kNaN, kInf, -kInf, 1.0, 0x1.0000000000001p+0,  // refused
+    -0.0,                                                 // accepted: it compares equal to 0
+    -0x1p-1074, -1.0, 2.0,                                // refused
+    0x1p-1074, 0x1p-1022, 0x1.fffffffffffffp-1, 0x1p-60,  // accepted
+    std::numeric_limits<double>::max()};                  // refused
+// clang-format on
 
 double draw_from_word(std::uint64_t u) {
   if ((u & 0x7ff) != 0x7ff) return static_cast<double>(u >> 11) * 0x1p-53;
@@ -117,15 +122,13 @@ Image rendered(Replay& replay, int size) {
   replay.calls = 0;
   Image image = render(replay.source(), size);
   if (replay.calls != kDrawCount) {
-    fault("render at " + std::to_string(size) + " took " + std::to_string(replay.calls) +
-          " draws");
+    fault("render at " + std::to_string(size) + " took " + std::to_string(replay.calls) + " draws");
   }
   if (image.width != size || image.height != size ||
-      image.pixels.size() != std::size_t{3} * static_cast<std::size_t>(size) *
-                                 static_cast<std::size_t>(size)) {
+      image.pixels.size() !=
+          std::size_t{3} * static_cast<std::size_t>(size) * static_cast<std::size_t>(size)) {
     fault("render at " + std::to_string(size) + " made " + std::to_string(image.width) + " x " +
-          std::to_string(image.height) + " with " + std::to_string(image.pixels.size()) +
-          " bytes");
+          std::to_string(image.height) + " with " + std::to_string(image.pixels.size()) + " bytes");
   }
   return image;
 }

@@ -93,7 +93,8 @@ std::string structure_fault(const Bytes& png, const Image& image, int& colour_ty
       depth = body[8];
       colour_type = body[9];
       const bool rgb = colour_type == 2 && depth == 8;
-      const bool indexed = colour_type == 3 && (depth == 1 || depth == 2 || depth == 4 || depth == 8);
+      const bool indexed =
+          colour_type == 3 && (depth == 1 || depth == 2 || depth == 4 || depth == 8);
       if (!rgb && !indexed) {
         return "colour type " + std::to_string(colour_type) + " at depth " + std::to_string(depth);
       }
@@ -143,8 +144,8 @@ std::string expected_ppm(const Image& image) {
     for (int v = 0; v < 256; ++v) decimal[static_cast<std::size_t>(v)] = std::to_string(v);
     return decimal;
   }();
-  std::string text = "P3\n" + std::to_string(image.width) + " " + std::to_string(image.height) +
-                     "\n255\n";
+  std::string text =
+      "P3\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
   text.reserve(text.size() + image.pixels.size() * 4);
   for (std::size_t i = 0; i < image.pixels.size(); ++i) {
     text += kDecimal[image.pixels[i]];
@@ -170,9 +171,9 @@ std::string image_difference(const Image& actual, const Image& expected) {
   if (actual.width != expected.width || actual.height != expected.height ||
       actual.pixels.size() != expected.pixels.size()) {
     return std::to_string(actual.width) + " x " + std::to_string(actual.height) + " (" +
-           std::to_string(actual.pixels.size()) + " bytes), not " +
-           std::to_string(expected.width) + " x " + std::to_string(expected.height) + " (" +
-           std::to_string(expected.pixels.size()) + " bytes)";
+           std::to_string(actual.pixels.size()) + " bytes), not " + std::to_string(expected.width) +
+           " x " + std::to_string(expected.height) + " (" + std::to_string(expected.pixels.size()) +
+           " bytes)";
   }
   for (std::size_t i = 0; i < actual.pixels.size(); ++i) {
     if (actual.pixels[i] != expected.pixels[i]) {
@@ -190,11 +191,11 @@ std::string png_fault(const Bytes& png, const Image& image) {
     return why;
   }
   int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width,
-                                          &height, &channels, 3);
+  stbi_uc* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height,
+                                          &channels, 3);
   if (pixels == nullptr) return std::string("stb_image cannot read it: ") + stbi_failure_reason();
-  const std::size_t count = std::size_t{3} * static_cast<std::size_t>(width) *
-                            static_cast<std::size_t>(height);
+  const std::size_t count =
+      std::size_t{3} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   const Image decoded{width, height, Bytes(pixels, pixels + count)};
   stbi_image_free(pixels);
   if (std::string why = image_difference(decoded, image); !why.empty()) {

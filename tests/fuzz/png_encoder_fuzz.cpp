@@ -7,7 +7,7 @@
 // The input: a width byte, a height byte, a length byte, then the pixel
 // data. A size byte below 0xf8 is a side of 0 to 64 pixels (byte % 65);
 // the eight above it are shapes no small image has (negative, INT_MIN,
-// INT_MAX, and sides at and beside the encoder's 2^30-byte limit). The
+// INT_MAX, sides at and beside the encoder's 2^30-byte limit, and 65). The
 // length byte chooses the pixels' count: exactly 3 x width x height, the
 // data's own length, or up to 3 bytes fewer or more than exact. Pixels
 // repeat the data from its start (zeros when there is none), so that a few
@@ -26,11 +26,16 @@ namespace bloomtile::fuzz {
 namespace {
 
 constexpr int kMaxSide = 64;
-constexpr int kOddSides[8] = {-1, INT_MIN, INT_MAX, 1 << 15, 1 << 28,
-                              // (3 x side + 1) x 1 = 2^30 - 3 and 2^30: within and at the limit
-                              357913940, 357913941, kMaxSide + 1};
+// Sides whose rows, (3 x side + 1) bytes each, come within 3 bytes of the
+// encoder's 2^30-byte limit and reach it: such an image is never given its
+// gigabyte of pixels here, so it is refused for its byte count, and must
+// be refused without the encoder's size arithmetic overflowing.
+constexpr int kOddSides[8] = {-1,      INT_MIN,   INT_MAX,   1 << 15,
+                              1 << 28, 357913940, 357913941, kMaxSide + 1};
 
-int side_from(std::uint8_t code) { return code < 0xf8 ? code % (kMaxSide + 1) : kOddSides[code - 0xf8]; }
+int side_from(std::uint8_t code) {
+  return code < 0xf8 ? code % (kMaxSide + 1) : kOddSides[code - 0xf8];
+}
 
 Image image_from(const std::uint8_t* data, std::size_t size) {
   Image image;
