@@ -81,13 +81,13 @@ struct Replay {
 };
 
 void expect_refusal(const Stream& stream, const std::string& what, auto&& call) {
-  const std::string named = "draw " + std::to_string(stream.refused) + " is ";
+  const std::string named = "draw " + std::to_string(stream.refused) + " of 100 is ";
   try {
     call();
   } catch (const std::invalid_argument& e) {
     const std::string message = e.what();
     if (message.rfind(named, 0) != 0 ||
-        message.find("; draws must lie in [0, 1)") == std::string::npos) {
+        message.find(", not in [0, 1)") == std::string::npos) {
       fault(what + " refused draw " + std::to_string(stream.refused) + " as \"" + message + "\"");
     }
     return;

@@ -201,8 +201,11 @@ std::string png_fault(const Bytes& png, const Image& image) {
   if (std::string why = image_difference(decoded, image); !why.empty()) {
     return "decoded: " + why;
   }
+  const std::vector<std::uint32_t> colours = colours_in_order(image);
+  if (colour_type != 3 && colours.size() <= 256) {
+    return std::to_string(colours.size()) + " colours written as RGB, not indexed";
+  }
   if (colour_type == 3) {
-    const std::vector<std::uint32_t> colours = colours_in_order(image);
     if (palette != colours) {
       return "a palette of " + std::to_string(palette.size()) + " entries for " +
              std::to_string(colours.size()) + " colours, or not in order of first appearance";
