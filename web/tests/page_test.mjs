@@ -435,6 +435,15 @@ try {
       for (const entry of list.getEntries()) window.longTasks.push(Math.round(entry.duration));
     }).observe({ type: 'longtask' });
   });
+  // The observer sees a task of 80 ms made on purpose, so that none seen
+  // later means none was.
+  await page.evaluate(() => setTimeout(() => {
+    const started = performance.now();
+    while (performance.now() - started < 80);
+  }));
+  const seen = await page.waitForFunction(() => window.longTasks.length > 0, null, { timeout: 5_000 })
+    .then(() => page.evaluate(() => window.longTasks.splice(0)), () => []);
+  check(seen.length === 1 && seen[0] >= 80, `the long-task observer saw ${seen.join(', ') || 'nothing'} of an 80 ms task`);
   const madeStarted = Date.now();
   for (const seed of [11, 12, 13]) {
     await page.evaluate((f) => { location.hash = f; }, `seed=${seed}&size=1200`);
