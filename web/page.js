@@ -258,7 +258,7 @@ document.getElementById('download').addEventListener('click', () => download('pn
 document.getElementById('download-svg').addEventListener('click', () => download('svg').catch(showError));
 
 // "Copy CSS" copies the rule with the SVG, sharp at every density and a
-// fraction of the PNGs' size; "Copy CSS with PNG" the rule with the
+// fraction of the PNGs' size; "Copy CSS (PNG)" the rule with the
 // library's PNG, and the PNG of twice the pixels for 2x screens.
 async function copyCss(as) {
   const tile = current;

@@ -226,7 +226,7 @@ try {
     check(await errorText() === '', `#${typed}: the page says "${await errorText()}"`);
   }
 
-  // "Copy CSS with PNG" says what it copied: a whole rule, which a blank
+  // "Copy CSS (PNG)" says what it copied: a whole rule, which a blank
   // page's stylesheet takes as it is and then shows the tile, 300 px a tile;
   // the 2x image on a screen of twice the density.
   await open('seed=2026');
@@ -234,7 +234,7 @@ try {
   await page.click('#copy-css-png');
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Copied'));
   const said = await page.evaluate(() => document.getElementById('status').textContent);
-  check(/300-pixel PNG, with the 600-pixel one for 2× screens/.test(said), `after "Copy CSS with PNG" the page says "${said}"`);
+  check(/300-pixel PNG, with the 600-pixel one for 2× screens/.test(said), `after "Copy CSS (PNG)" the page says "${said}"`);
   const css = await page.evaluate(() => navigator.clipboard.readText());
   const images = [...css.matchAll(/url\("data:image\/png;base64,([A-Za-z0-9+/=]+)"\) ?(\dx)?/g)]
     .map((m) => ({ bytes: Buffer.from(m[1], 'base64'), density: m[2] || '' }));
