@@ -254,8 +254,12 @@ async function download(kind) {
   setTimeout(() => URL.revokeObjectURL(url), 30_000);
 }
 
-document.getElementById('download').addEventListener('click', () => download('png').catch(showError));
-document.getElementById('download-svg').addEventListener('click', () => download('svg').catch(showError));
+// A download or a copy that fails says so where the page says what it did,
+// and leaves the tile as it is.
+const saying = (what) => (error) => { statusLine.textContent = `Could not ${what}: ${error.message}`; };
+
+document.getElementById('download').addEventListener('click', () => download('png').catch(saying('make the PNG')));
+document.getElementById('download-svg').addEventListener('click', () => download('svg').catch(saying('make the SVG')));
 
 // "Copy CSS" copies the rule with the SVG, sharp at every density and a
 // fraction of the PNGs' size; "Copy CSS (PNG)" the rule with the
@@ -278,8 +282,8 @@ async function copyCss(as) {
   }
 }
 
-document.getElementById('copy-css').addEventListener('click', () => copyCss('svg').catch(showError));
-document.getElementById('copy-css-png').addEventListener('click', () => copyCss('png').catch(showError));
+document.getElementById('copy-css').addEventListener('click', () => copyCss('svg').catch(saying('make the CSS')));
+document.getElementById('copy-css-png').addEventListener('click', () => copyCss('png').catch(saying('make the CSS')));
 
 window.addEventListener('hashchange', showFragment);
 watchDensity();
