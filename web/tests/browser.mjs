@@ -54,7 +54,9 @@ const TYPES = {
 };
 
 // Serves `root` on 127.0.0.1 at a free port; resolves to { url, close }.
-export function serve(directory) {
+// `headers(path)` gives the headers to add to a file's response, such as a
+// Content-Security-Policy.
+export function serve(directory, headers = () => ({})) {
   const root = resolve(directory);
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
@@ -65,7 +67,7 @@ export function serve(directory) {
     }
     try {
       const body = await readFile(file);
-      response.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream' });
+      response.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream', ...headers(path) });
       response.end(body);
     } catch {
       response.writeHead(404).end();
