@@ -19,12 +19,26 @@
 //                                    order (ground, ink, large petal, large
 //                                    disc, small petal) joined by '-', in
 //                                    lower case
+//   paletteColours(text)             a palette's five colours as '#rrggbb'
+//                                    texts, in role order
+//   renderInto(target, seed, size = 300, palette = 'default')
+//                                    the tile's RGBA written into `target`,
+//                                    an ImageData or a Uint8ClampedArray of
+//                                    size * size * 4 bytes: one copy, out of
+//                                    the module's memory, into the caller's
+//   renderView(seed, size = 300, palette = 'default')
+//                                    the tile's RGBA as a view of the
+//                                    module's memory, without a copy, valid
+//                                    until the next call of this module
 //
 // Every render also takes a palette's text after the size (render(seed,
 // size, 'dark')): the same tile in other colours.
 //
 // render and renderDraws return the pixels as RGBA bytes, ready for
-// ImageData: new ImageData(render(2026n, 600), 600, 600). A refused draw,
+// ImageData: new ImageData(render(2026n, 600), 600, 600), a fresh copy
+// (5.76 MB at 1200 pixels). renderInto writes them into the caller's
+// memory, which may be reused from tile to tile (an ImageData to transfer
+// from a worker), and renderView lends the module's own. A refused draw,
 // seed or size throws an Error with the library's message.
 //
 // Where the .wasm lives: by default beside this file. Another place is
@@ -150,10 +164,12 @@ function exclusive(f) {
   }
 }
 
-function takeResult(c, pointer) {
+function resultView(c, pointer) {
   if (pointer === 0) throw new Error(c.UTF8ToString(c._bt_last_error()));
-  return c.HEAPU8.slice(pointer, pointer + c._bt_result_size());
+  return c.HEAPU8.subarray(pointer, pointer + c._bt_result_size());
 }
+
+const takeResult = (c, pointer) => resultView(c, pointer).slice();
 
 function seedHalves(seed) {
   const s = toSeed(seed);
@@ -252,6 +268,38 @@ export function renderDrawsSvg(draws, size = DEFAULT_SIZE, palette = 'default') 
     return text(withPalette(c, palette, (p, n) => withDraws(c, draws, (at) =>
       takeResult(c, c._bt_svg_draws(at, DRAW_COUNT, size, p, n)))));
   });
+}
+
+// The seed's tile as a view of the module's memory, or the library's refusal.
+function seedPixels(c, seed, size, palette) {
+  const [low, high] = seedHalves(seed);
+  checkSize(size);
+  return withPalette(c, palette, (p, n) => resultView(c, c._bt_render_seed_in(low, high, size, p, n)));
+}
+
+export function renderView(seed, size = DEFAULT_SIZE, palette = 'default') {
+  return exclusive((c) => {
+    const view = seedPixels(c, seed, size, palette);
+    return new Uint8ClampedArray(view.buffer, view.byteOffset, view.length);
+  });
+}
+
+export function renderInto(target, seed, size = DEFAULT_SIZE, palette = 'default') {
+  const pixels = typeof ImageData !== 'undefined' && target instanceof ImageData ? target.data : target;
+  if (!(pixels instanceof Uint8ClampedArray)) throw new Error('renderInto writes into an ImageData or a Uint8ClampedArray');
+  return exclusive((c) => {
+    checkSize(size);
+    if (pixels.length !== 4 * size * size) {
+      throw new Error(`a ${size}-pixel tile takes ${4 * size * size} bytes, not ${pixels.length}`);
+    }
+    pixels.set(seedPixels(c, seed, size, palette));
+    return target;
+  });
+}
+
+export function paletteColours(palette) {
+  return exclusive((c) => text(withPalette(c, palette, (p, n) =>
+    takeResult(c, c._bt_palette_colours(p, n)))).split('-').map((colour) => `#${colour}`));
 }
 
 export function parsePalette(palette) {

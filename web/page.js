@@ -1,9 +1,12 @@
-// The page: draws the tile of the seed and size in the address's fragment
-// (#seed=2026&size=600; without a size, the module's default), tiles the
-// window with it, and offers a new tile, the sizes, the PNG and a CSS rule.
-// What a tile is — its sizes, its ground colour, what a seed is — the module
-// says; the page only asks.
-import { render, renderPng, SIZES, DEFAULT_SIZE, GROUND } from './bloomtile.mjs';
+// The page: draws the tile of the seed, size and palette in the address's
+// fragment (#seed=2026&size=600&palette=dark; without a size or a palette,
+// the module's default), tiles the window with it, and offers a new tile,
+// the sizes, the palettes, the PNG, the SVG and two CSS rules. What a tile
+// is — its sizes, its colours, what a seed is — the module says; the page
+// only asks. The tiles, images and rules are made in a worker
+// (worker.mjs), so that this thread, which the person using the page
+// waits on, only puts the pixels on the canvas.
+import { paletteColours, SIZES, DEFAULT_SIZE } from './bloomtile.mjs';
 import { readFragment, fragmentOf } from './address.mjs';
 
 const canvas = document.getElementById('tile');
@@ -11,25 +14,79 @@ const context = canvas.getContext('2d');
 const statusLine = document.getElementById('status');
 const errorLine = document.getElementById('error');
 const sizeChoice = document.getElementById('sizes');
-const buttons = ['download', 'copy-css'].map((id) => document.getElementById(id));
+const paletteChoice = document.getElementById('palettes');
+const paletteInputs = [...paletteChoice.querySelectorAll('input')];
+const colourInputs = [...document.querySelectorAll('#colours input')];
+const buttons = ['download', 'download-svg', 'copy-css', 'copy-css-png'].map((id) => document.getElementById(id));
 
-// { seed, size, pngs }: the tile shown, and its PNGs by size, each made once.
+// { seed, size, palette }: the tile shown. `asked`: what the address asks
+// for where it is not a tile, with the parts that are good, so that a
+// choice of size or palette mends it.
 let current = null;
+let asked = { seed: null, size: DEFAULT_SIZE, palette: 'default' };
 
-document.documentElement.style.setProperty('--ground', GROUND);
-
-const sizeInputs = SIZES.map((size) => {
-  const label = document.createElement('label');
-  const input = document.createElement('input');
-  input.type = 'radio';
-  input.name = 'size';
-  input.value = String(size);
-  const text = document.createElement('span');
-  text.textContent = String(size);
-  label.append(input, text);
-  sizeChoice.append(label);
-  return input;
+// The worker, and its answers by request. It says when it is ready: a
+// module worker that waits for its WebAssembly could miss what was posted
+// before.
+const worker = new Worker(new URL('./worker.mjs', import.meta.url), { type: 'module' });
+const waiting = new Map();
+let nextRequest = 0;
+let workerReady;
+const workerStarted = new Promise((resolve, reject) => { workerReady = { resolve, reject }; });
+worker.addEventListener('message', ({ data }) => {
+  if (data.ready) {
+    workerReady.resolve();
+    return;
+  }
+  const request = waiting.get(data.id);
+  waiting.delete(data.id);
+  if (data.error === undefined) request.resolve(data);
+  else request.reject(new Error(data.error));
 });
+worker.addEventListener('error', (event) => {
+  const error = new Error(`The page's worker failed: ${event.message || 'it could not be loaded'}`);
+  workerReady.reject(error);
+  for (const request of waiting.values()) request.reject(error);
+  waiting.clear();
+});
+
+async function ask(kind, { seed, size, palette }) {
+  await workerStarted;
+  return new Promise((resolve, reject) => {
+    const id = nextRequest++;
+    waiting.set(id, { resolve, reject });
+    worker.postMessage({ id, kind, seed: String(seed), size, palette });
+  });
+}
+
+// What the worker made for the tile shown, each thing asked for once.
+let madeFor = null;
+const made = new Map();
+function madeOnce(kind, tile = current, size = tile.size) {
+  const key = `${kind}/${tile.seed}/${size}/${tile.palette}`;
+  if (madeFor !== `${tile.seed}/${tile.palette}`) {
+    made.clear();
+    madeFor = `${tile.seed}/${tile.palette}`;
+  }
+  if (!made.has(key)) made.set(key, ask(kind, { ...tile, size }));
+  return made.get(key);
+}
+
+function radios(fieldset, name, values) {
+  return values.map((value) => {
+    const label = document.createElement('label');
+    const input = document.createElement('input');
+    input.type = 'radio';
+    input.name = name;
+    input.value = String(value);
+    const text = document.createElement('span');
+    text.textContent = String(value);
+    label.append(input, text);
+    fieldset.append(label);
+    return input;
+  });
+}
+const sizeInputs = radios(sizeChoice, 'size', SIZES);
 
 function freshSeed() {
   const words = new BigUint64Array(1);
@@ -49,42 +106,45 @@ function showSize(size, enabled) {
   }
 }
 
-// The library's PNG of the current seed at `size`, made once per tile.
-function png(size) {
-  if (!current.pngs.has(size)) current.pngs.set(size, renderPng(current.seed, size));
-  return current.pngs.get(size);
-}
-
-function dataUrl(bytes) {
-  let text = '';
-  for (let at = 0; at < bytes.length; at += 0x8000) {
-    text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+// The palette's radio button where it has a name, and its colours in the
+// colour inputs; `palette` null for none.
+function showPalette(palette, enabled) {
+  for (const input of paletteInputs) {
+    input.checked = input.value === palette;
+    input.disabled = !enabled;
   }
-  return `data:image/png;base64,${btoa(text)}`;
+  const colours = paletteColours(palette ?? 'default');
+  colourInputs.forEach((input, i) => {
+    input.value = colours[i];
+    input.disabled = !enabled;
+  });
+  document.documentElement.style.setProperty('--ground', colours[0]);
 }
 
 // The window shows the tile at its own size in CSS pixels, from the smallest
 // image that has a pixel for every pixel of the screen there (devicePixelRatio
 // of them per CSS pixel), or the largest there is.
-function showBackground() {
-  const wanted = current.size * devicePixelRatio;
+async function showBackground(tile) {
+  const wanted = tile.size * devicePixelRatio;
   const size = SIZES.find((s) => s >= wanted) ?? SIZES.at(-1);
+  const { url } = await madeOnce('background', tile, size);
+  if (current !== tile) return;
   const style = document.documentElement.style;
-  style.backgroundImage = `url("${dataUrl(png(size))}")`;
-  style.backgroundSize = `${current.size}px`;
-  canvas.classList.toggle('enlarged', current.size < canvas.clientWidth * devicePixelRatio);
+  style.backgroundImage = `url("${url}")`;
+  style.backgroundSize = `${tile.size}px`;
+  canvas.classList.toggle('enlarged', tile.size < canvas.clientWidth * devicePixelRatio);
   document.body.dataset.backgroundSize = String(size);
 }
 
 // A window moved to another screen, or zoomed, has another density.
 function watchDensity() {
   matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener('change', () => {
-    if (current) showBackground();
+    if (current) showBackground(current).catch(showError);
     watchDensity();
   }, { once: true });
 }
 
-function showError(error, seed) {
+function showError(error) {
   current = null;
   errorLine.textContent = error.message;
   errorLine.hidden = false;
@@ -92,106 +152,138 @@ function showError(error, seed) {
   context.clearRect(0, 0, canvas.width, canvas.height);
   canvas.setAttribute('aria-label', 'No tile');
   for (const button of buttons) button.disabled = true;
-  // With a good seed and a bad size, choosing a size mends the address.
-  showSize(null, seed !== null);
-  sizeChoice.dataset.seed = seed === null ? '' : String(seed);
+  // With a good seed and a bad size or palette, choosing one mends the
+  // address.
+  showSize(asked.size, asked.seed !== null);
+  showPalette(asked.palette, asked.seed !== null && asked.size !== null);
   const style = document.documentElement.style;
   style.backgroundImage = '';
   style.backgroundSize = '';
-  delete document.body.dataset.seed;
-  delete document.body.dataset.size;
+  for (const key of ['seed', 'size', 'palette']) delete document.body.dataset[key];
 }
 
-function draw(seed, size) {
-  const started = performance.now();
-  const pixels = render(seed, size);
-  const milliseconds = performance.now() - started;
+// Each tile asked for replaces the one before, even when that one's pixels
+// come later.
+let drawing = 0;
+
+async function draw(tile) {
+  const ticket = ++drawing;
+  const { pixels, ms } = await ask('tile', tile);
+  if (ticket !== drawing) return;
+  const { seed, size, palette } = tile;
   canvas.width = size;
   canvas.height = size;
   context.putImageData(new ImageData(pixels, size, size), 0, 0);
-  canvas.setAttribute('aria-label', `The tile of seed ${seed}, ${size} by ${size} pixels`);
-  current = { seed, size, pngs: new Map() };
-  showBackground();
+  const colours = palette === 'default' ? '' : palette === 'dark' ? ', dark colours' : ', own colours';
+  canvas.setAttribute('aria-label', `The tile of seed ${seed}, ${size} by ${size} pixels${colours}`);
+  current = tile;
   errorLine.hidden = true;
   for (const button of buttons) button.disabled = false;
   showSize(size, true);
-  sizeChoice.dataset.seed = String(seed);
-  statusLine.textContent = `Seed ${seed}, ${size} × ${size} pixels, drawn in ${milliseconds.toFixed(1)} ms.`;
-  document.body.dataset.renderMs = String(milliseconds);
-  document.body.dataset.size = String(size);
-  document.body.dataset.seed = String(seed);
+  showPalette(palette, true);
+  await showBackground(tile);
+  if (ticket !== drawing) return;
+  statusLine.textContent = `Seed ${seed}, ${size} × ${size} pixels${colours}, drawn in ${ms.toFixed(1)} ms.`;
+  document.body.dataset.renderMs = String(ms);
+  Object.assign(document.body.dataset, { size: String(size), seed: String(seed), palette });
 }
 
 function showFragment() {
   const wanted = readFragment(location.hash);
+  asked = { seed: wanted.seed, size: wanted.size ?? null, palette: wanted.palette ?? null };
   if (wanted.error) {
-    showError(wanted.error, wanted.seed);
+    drawing++;
+    showError(wanted.error);
     return;
   }
+  // The window's ground at once, in the palette asked for; the tile follows.
+  document.documentElement.style.setProperty('--ground', paletteColours(wanted.palette)[0]);
   // One tile, one address: a new seed, zeros dropped, the decoded form.
-  const seed = wanted.seed ?? freshSeed();
-  const address = fragmentOf(seed, wanted.size);
+  const tile = { seed: wanted.seed ?? freshSeed(), size: wanted.size, palette: wanted.palette };
+  asked.seed = tile.seed;
+  const address = fragmentOf(tile.seed, tile.size, tile.palette);
   if (location.hash !== address) history.replaceState(null, '', address);
-  try {
-    draw(seed, wanted.size);
-  } catch (error) {
-    showError(error, null);
-  }
+  draw(tile).catch((error) => {
+    asked.seed = null;
+    showError(error);
+  });
 }
 
-// The rule repeats the tile at its size in CSS pixels, with the image of
-// twice the pixels for screens of twice the density where there is one;
-// a browser without image-set() keeps the first image.
-function cssRule() {
-  const twice = SIZES.includes(2 * current.size) ? 2 * current.size : null;
-  const lines = [`  background: ${GROUND} url("${dataUrl(png(current.size))}") repeat;`];
-  if (twice) {
-    lines.push(`  background-image: image-set(url("${dataUrl(png(current.size))}") 1x, ` +
-               `url("${dataUrl(png(twice))}") 2x);`);
-  }
-  lines.push(`  background-size: ${current.size}px ${current.size}px;`);
-  return { text: `body {\n${lines.join('\n')}\n}\n`, twice };
+function go(change) {
+  const to = { ...asked, ...change };
+  if (to.seed !== null) location.hash = fragmentOf(to.seed, to.size ?? DEFAULT_SIZE, to.palette ?? 'default');
 }
 
-function kilobytes(text) {
-  return `${Math.ceil(new Blob([text]).size / 1024)} kB`;
+function kilobytes(bytes) {
+  return `${Math.ceil(bytes / 1024)} kB`;
 }
+
+const suffix = (tile) => (tile.palette === 'default' ? '' : `-${tile.palette}`);
 
 document.getElementById('new-tile').addEventListener('click', () => {
-  location.hash = fragmentOf(freshSeed(), chosenSize());
+  location.hash = fragmentOf(freshSeed(), chosenSize(), current?.palette ?? asked.palette ?? 'default');
 });
 
-sizeChoice.addEventListener('change', () => {
-  const seed = sizeChoice.dataset.seed;
-  if (seed) location.hash = fragmentOf(seed, chosenSize());
+sizeChoice.addEventListener('change', () => go({ size: chosenSize() }));
+paletteChoice.addEventListener('change', () => {
+  go({ palette: paletteInputs.find((i) => i.checked)?.value ?? 'default' });
 });
+// A colour is taken once it is chosen ('change'), not at every step of a
+// picker's drag ('input'). Five colours that are a named palette's are
+// that palette (the address's one plain form).
+for (const input of colourInputs) {
+  input.addEventListener('change', () => {
+    go({ palette: colourInputs.map((i) => i.value.slice(1)).join('-') });
+  });
+}
 
-document.getElementById('download').addEventListener('click', () => {
-  if (!current) return;
-  const url = URL.createObjectURL(new Blob([png(current.size)], { type: 'image/png' }));
+async function download(kind) {
+  const tile = current;
+  if (!tile) return;
+  const made = await madeOnce(kind, tile);
+  const blob = kind === 'png' ? new Blob([made.bytes], { type: 'image/png' })
+                              : new Blob([made.text], { type: 'image/svg+xml' });
+  const url = URL.createObjectURL(blob);
   const link = document.createElement('a');
   link.href = url;
-  link.download = `bloomtile-${current.seed}-${current.size}.png`;
+  link.download = `bloomtile-${tile.seed}-${tile.size}${suffix(tile)}.${kind}`;
   document.body.append(link);
   link.click();
   link.remove();
   // The download has its own copy once it starts.
   setTimeout(() => URL.revokeObjectURL(url), 30_000);
-});
+}
 
-document.getElementById('copy-css').addEventListener('click', async () => {
-  if (!current) return;
-  const { size } = current;
-  const rule = cssRule();
+// A download or a copy that fails says so where the page says what it did,
+// and leaves the tile as it is.
+const saying = (what) => (error) => { statusLine.textContent = `Could not ${what}: ${error.message}`; };
+
+document.getElementById('download').addEventListener('click', () => download('png').catch(saying('make the PNG')));
+document.getElementById('download-svg').addEventListener('click', () => download('svg').catch(saying('make the SVG')));
+
+// "Copy CSS" copies the rule with the SVG, sharp at every density and a
+// fraction of the PNGs' size; "Copy CSS (PNG)" the rule with the
+// library's PNG, and the PNG of twice the pixels for 2x screens.
+async function copyCss(as) {
+  const tile = current;
+  if (!tile) return;
+  const rules = await madeOnce('css', tile);
+  const text = rules[as];
+  const { size } = tile;
   try {
-    await navigator.clipboard.writeText(rule.text);
-    statusLine.textContent = `Copied a CSS rule for body (${kilobytes(rule.text)}): the ground colour and ` +
-      `the ${size}-pixel tile repeated every ${size} px` +
-      (rule.twice ? `, with the ${rule.twice}-pixel tile for 2× screens.` : '.');
+    await navigator.clipboard.writeText(text);
+    const how = as === 'svg' ? 'the tile as an SVG image'
+      : `the ${size}-pixel PNG` + (rules.twice ? `, with the ${rules.twice}-pixel one for 2× screens,` : '');
+    statusLine.textContent = `Copied a CSS rule for body (${kilobytes(new Blob([text]).size)}): the ground colour and ` +
+      `${how} repeated every ${size} px.`;
+    document.body.dataset.copied = as;
   } catch (error) {
     statusLine.textContent = `Could not copy: ${error.message}`;
   }
-});
+}
+
+document.getElementById('copy-css').addEventListener('click', () => copyCss('svg').catch(saying('make the CSS')));
+document.getElementById('copy-css-png').addEventListener('click', () => copyCss('png').catch(saying('make the CSS')));
 
 window.addEventListener('hashchange', showFragment);
 watchDensity();

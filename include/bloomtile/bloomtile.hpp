@@ -231,15 +231,21 @@ std::string encode_svg(const RandomSource& next_uniform, int size = kDefaultSize
 // std::bad_alloc (for its 64 KiB of text buffer).
 [[nodiscard]] std::error_code write_ppm(std::FILE* out, const Image& image);
 
-// The image as a PNG file: 8-bit RGB, no interlacing, only the IHDR, IDAT
-// and IEND chunks (no time stamp, no text), compressed with fixed settings,
-// so that the same Image gives the same bytes on every platform this
-// library builds for. The bytes are tied to the version of the encoder
-// built in (stb_image_write, as Debian ships it): a newer one may compress
-// differently and give other bytes of the same pixels.
+// The image as a PNG file, as small as its pixels allow: indices into a
+// palette of its colours (in order of first appearance, row by row) at the
+// fewest bits, 1, 2, 4 or 8, wherever it has 256 colours or fewer, 8-bit
+// RGB otherwise; no interlacing, only the IHDR, PLTE (for a palette), IDAT
+// and IEND chunks (no time stamp, no text), filtered and compressed with
+// settings fixed for each depth, so that the same Image gives the same
+// bytes on every platform this library builds for. The bytes are tied to
+// the version of the deflate built in (stb_image_write's, as Debian ships
+// it): a newer one may compress differently and give other bytes of the
+// same pixels.
 //
-// Refuses what write_ppm() refuses, and an image whose 3 x width + 1 times
-// height is 2^30 bytes or more, with std::invalid_argument. Throws
+// Refuses what write_ppm() refuses, and an image whose rows, each a byte
+// more than its pixels take (3 bytes each for RGB, their bits for a
+// palette, rounded up to a byte), come to 2^30 bytes or more, with
+// std::invalid_argument. Throws
 // std::bad_alloc when memory runs out, having freed what it had taken.
 std::vector<std::uint8_t> encode_png(const Image& image);
 

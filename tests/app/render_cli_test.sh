@@ -143,14 +143,15 @@ rm -f err status
   fail "ulimit -f 8: the folder holds $(ls -A | tr '\n' ' '), tile.ppm '$(head -c 20 tile.ppm)'"
 rm -f tile.ppm
 mkdir full
+# The 1200-pixel PPM (about 16 MB of text) cannot fit; a PNG now may.
 # shellcheck disable=SC2016 # expanded by the inner shell
 if unshare -m sh -c 'mount -t tmpfs -o size=64k bloomtile-full "$1"' _ full 2>/dev/null; then
-  unshare -m sh -c 'mount -t tmpfs -o size=64k bloomtile-full "$1" && echo old >"$1/tile.png" &&
-                    "$2" --seed 1 --size 1200 -o "$1/tile.png" 2>err; echo $? >status
-                    ls -A "$1" >left; cat "$1/tile.png" >kept' _ full "$render"
+  unshare -m sh -c 'mount -t tmpfs -o size=64k bloomtile-full "$1" && echo old >"$1/tile.ppm" &&
+                    "$2" --seed 1 --size 1200 -o "$1/tile.ppm" 2>err; echo $? >status
+                    ls -A "$1" >left; cat "$1/tile.ppm" >kept' _ full "$render"
   write_error "a full tmpfs" "No space left on device" "$(cat status)" err
-  [ "$(cat left)" = tile.png ] && [ "$(cat kept)" = old ] ||
-    fail "a full tmpfs: it holds $(tr '\n' ' ' <left), tile.png '$(head -c 20 kept)'"
+  [ "$(cat left)" = tile.ppm ] && [ "$(cat kept)" = old ] ||
+    fail "a full tmpfs: it holds $(tr '\n' ' ' <left), tile.ppm '$(head -c 20 kept)'"
   echo "a full file system: a 64 KiB tmpfs"
 else
   echo "a full file system: no tmpfs could be mounted here; the file-size limit stands in for it"

@@ -2,7 +2,9 @@
 # render(source, SIZE), called by a program linked as its users link it,
 # under each address-space limit (ulimit -v) from 256 KiB up, in 16 KiB
 # steps, until 256 KiB past the first limit that gives an image, then in
-# 1 MiB steps to 16 MiB. Below the first limit at which the program's main
+# 1 MiB steps to 16 MiB (with --every-limit, in 16 KiB steps all the way,
+# twelve at once: .ci/run's sweep, too slow for a Debug build's suite).
+# Below the first limit at which the program's main
 # runs, any status will do. From there, every run returns the image (the
 # same as without a limit) or reports std::bad_alloc, one line and status
 # 1; never a death by a signal. The one exception is a start of the C++
@@ -12,9 +14,12 @@
 # SIGABRT. The sweep must reach the std::bad_alloc path at least once.
 # Sanitizers reserve more address space than any such limit.
 #
-#   render_memory_test.sh SIZE CONSUMER
+#   render_memory_test.sh SIZE CONSUMER [--every-limit]
 set -u
 size=$1 consumer=$2
+every=${3:-}
+width=6
+[ "$every" = --every-limit ] && width=12
 if [ -n "${BLOOMTILE_SANITIZED:-}" ]; then
   echo "render $size: skipped under the sanitizers"
   exit 77
@@ -69,11 +74,12 @@ check() {
 }
 
 # Batches of 6 limits (at most about 40 MiB at once), until 256 KiB past
-# the first image.
+# the first image, or of 12 to the end with --every-limit.
 limit=256
-while [ "$limit" -le 16384 ] && { [ -z "$first_image" ] || [ "$limit" -lt $((first_image + 256)) ]; }; do
+while [ "$limit" -le 16384 ] &&
+  { [ -n "$every" ] || [ -z "$first_image" ] || [ "$limit" -lt $((first_image + 256)) ]; }; do
   batch=""
-  for k in 0 1 2 3 4 5; do
+  for k in $(seq 0 $((width - 1))); do
     l=$((limit + 16 * k))
     [ "$l" -le 16384 ] && batch="$batch $l"
   done
@@ -82,7 +88,7 @@ while [ "$limit" -le 16384 ] && { [ -z "$first_image" ] || [ "$limit" -lt $((fir
   for limit in $batch; do check; done
   limit=$((limit + 16))
 done
-[ -n "$first_image" ] && {
+[ -n "$first_image" ] && [ -z "$every" ] && {
   batch=$(seq $((first_image / 1024 * 1024 + 2048)) 1024 16384)
   # shellcheck disable=SC2086
   run_all $batch

@@ -7,6 +7,7 @@
 
 #include <bloomtile/bloomtile.hpp>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -59,19 +60,46 @@ Image decoded(const Bytes& png) {
   return ::testing::AssertionSuccess();
 }
 
+// The images of the PNG lines of tests/golden.txt: seeds 2026 and 1, and
+// every draw 0.5, at every size, in that order.
+const std::vector<Image>& golden_images() {
+  static const std::vector<Image> images = [] {
+    std::vector<Image> all;
+    for (const int size : kSizes) {
+      all.push_back(render(seeded_source(2026), size));
+      all.push_back(render(seeded_source(1), size));
+      all.push_back(render([] { return 0.5; }, size));
+    }
+    return all;
+  }();
+  return images;
+}
+
+// Seed 2026's tile at each size, each drawn once when first asked for.
+template <int kSize>
+const Image& tile_at() {
+  static const Image image = render(seeded_source(2026), kSize);
+  return image;
+}
+
 const Image& tile(int size) {
-  static const Image tiles[] = {render(seeded_source(2026), 300), render(seeded_source(2026), 400),
-                                render(seeded_source(2026), 600),
-                                render(seeded_source(2026), 1200)};
-  for (const Image& t : tiles) {
-    if (t.width == size) return t;
+  switch (size) {
+    case 300:
+      return tile_at<300>();
+    case 400:
+      return tile_at<400>();
+    case 600:
+      return tile_at<600>();
+    case 1200:
+      return tile_at<1200>();
+    default:
+      throw std::logic_error("no such tile");
   }
-  throw std::logic_error("no such tile");
 }
 
 TEST(EncodePng, DecodesToEveryPixel) {
-  for (const int size : kSizes) {
-    EXPECT_TRUE(same_pixels(decoded(encode_png(tile(size))), tile(size))) << size;
+  for (const Image& image : golden_images()) {
+    EXPECT_TRUE(same_pixels(decoded(encode_png(image)), image)) << image.width;
   }
   const Image small[] = {
       {1, 1, {7, 8, 9}},
@@ -84,33 +112,135 @@ TEST(EncodePng, DecodesToEveryPixel) {
   }
 }
 
-// 8-bit RGB without interlacing, and only the chunks of the image itself:
-// IHDR, IDAT, IEND; nothing that could vary from one run to the next.
-TEST(EncodePng, OnlyTheImagesOwnChunks) {
-  const Bytes png = encode_png(tile(600));
-  ASSERT_GT(png.size(), 8u + 25u + 12u);
-  EXPECT_EQ(as_text(Bytes(png.begin(), png.begin() + 8)), "\x89PNG\r\n\x1a\n");
-  std::vector<std::string> chunks;
+// CRC-32 as the PNG standard defines it, bit by bit.
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t crc = ~0u;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return ~crc;
+}
+
+std::uint32_t big_endian(const std::uint8_t* at) {
+  return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 |
+         at[3];
+}
+
+struct Chunk {
+  std::string type;
+  Bytes data;
+};
+
+// The file's chunks, each found whole and with the CRC of its type and
+// data; a test failure for a wrong signature, a bad CRC or bytes left over.
+std::vector<Chunk> chunks_of(const Bytes& png) {
+  std::vector<Chunk> chunks;
+  if (png.size() < 8 || as_text(Bytes(png.begin(), png.begin() + 8)) != "\x89PNG\r\n\x1a\n") {
+    ADD_FAILURE() << "no PNG signature";
+    return chunks;
+  }
   std::size_t at = 8;
   while (at + 12 <= png.size()) {
-    const std::size_t length = std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 |
-                               std::size_t{png[at + 2]} << 8 | png[at + 3];
-    const std::string type(png.begin() + static_cast<long>(at) + 4,
-                           png.begin() + static_cast<long>(at) + 8);
-    if (type == "IHDR") {
-      ASSERT_EQ(length, 13u);
-      EXPECT_EQ(
-          Bytes(png.begin() + static_cast<long>(at) + 8, png.begin() + static_cast<long>(at) + 21),
-          (Bytes{0, 0, 2, 0x58, 0, 0, 2, 0x58, 8, 2, 0, 0, 0}))
-          << "600 x 600, depth 8, RGB, deflate, adaptive filters, not interlaced";
-    }
-    chunks.push_back(type);
+    const std::size_t length = big_endian(&png[at]);
+    if (length > png.size() - at - 12) break;
+    const auto data = png.begin() + static_cast<long>(at) + 8;
+    chunks.push_back({std::string(data - 4, data), Bytes(data, data + static_cast<long>(length))});
+    EXPECT_EQ(big_endian(&png[at + 8 + length]), crc32(&png[at + 4], length + 4))
+        << "the CRC of " << chunks.back().type << " chunk " << chunks.size() - 1;
     at += 12 + length;
   }
-  EXPECT_EQ(at, png.size()) << "bytes after the last chunk";
-  EXPECT_EQ(chunks.front(), "IHDR");
-  EXPECT_EQ(chunks.back(), "IEND");
-  for (std::size_t i = 1; i + 1 < chunks.size(); ++i) EXPECT_EQ(chunks[i], "IDAT") << i;
+  EXPECT_EQ(at, png.size()) << "bytes after the last whole chunk";
+  return chunks;
+}
+
+// The CRC of every chunk, stb's, pinned to the standard's: a known vector
+// and the CRC that ends every PNG, the IEND chunk's.
+TEST(EncodePng, ChunkCrcIsTheStandardOne) {
+  const std::string check = "123456789";
+  EXPECT_EQ(detail::png_crc(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()),
+            0xCBF43926u);
+  EXPECT_EQ(detail::png_crc(reinterpret_cast<const std::uint8_t*>("IEND"), 4), 0xAE426082u);
+  const Bytes png = encode_png(Image{2, 1, {1, 2, 3, 4, 5, 6}});
+  EXPECT_EQ(Bytes(png.end() - 12, png.end()),
+            (Bytes{0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82}));
+}
+
+Bytes colour_bytes(int k) {
+  return {static_cast<std::uint8_t>(k % 256), static_cast<std::uint8_t>(k / 256), 50};
+}
+
+// An image of `colours` colours, pixel i having colour n - 1 - i % n, and
+// colour k being (k % 256, k / 256, 50): the first to appear is the last.
+Image of_colours(int colours, int width, int height) {
+  Image image{width, height, {}};
+  for (int i = 0; i < width * height; ++i) {
+    const Bytes colour = colour_bytes(colours - 1 - i % colours);
+    image.pixels.insert(image.pixels.end(), colour.begin(), colour.end());
+  }
+  return image;
+}
+
+Bytes big_endian_bytes(int value) {
+  return {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+          static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+}
+
+// The smallest PNG the pixels allow: indices into a palette of the colours
+// in order of first appearance, row by row, at the fewest bits a PNG has
+// for their count (on either side of each depth's edge, in rows whose last
+// byte is partly filled), and RGB beyond 256 colours; only the chunks of
+// the image itself, nothing that could vary from one run to the next.
+TEST(EncodePng, ThePaletteAndDepthThePixelsAllow) {
+  const struct {
+    int colours, width, height, depth, colour_type;
+  } cases[] = {
+      {1, 5, 3, 1, 3},     {2, 9, 2, 1, 3},     {3, 7, 3, 2, 3},     {4, 5, 2, 2, 3},
+      {5, 3, 3, 4, 3},     {16, 17, 2, 4, 3},   {17, 5, 5, 8, 3},    {256, 16, 16, 8, 3},
+      {256, 1, 300, 8, 3}, {257, 257, 1, 8, 2}, {300, 20, 20, 8, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.colours << " colours, " << c.width << " x " << c.height);
+    const Image image = of_colours(c.colours, c.width, c.height);
+    const Bytes png = encode_png(image);
+    EXPECT_TRUE(same_pixels(decoded(png), image));
+    const std::vector<Chunk> chunks = chunks_of(png);
+    std::vector<std::string> types;
+    for (const Chunk& chunk : chunks) types.push_back(chunk.type);
+    const std::vector<std::string> indexed{"IHDR", "PLTE", "IDAT", "IEND"};
+    const std::vector<std::string> rgb{"IHDR", "IDAT", "IEND"};
+    EXPECT_EQ(types, c.colour_type == 3 ? indexed : rgb);
+    ASSERT_FALSE(chunks.empty());
+    Bytes header = big_endian_bytes(c.width);
+    for (const std::uint8_t b : big_endian_bytes(c.height)) header.push_back(b);
+    header.insert(header.end(), {static_cast<std::uint8_t>(c.depth),
+                                 static_cast<std::uint8_t>(c.colour_type), 0, 0, 0});
+    EXPECT_EQ(chunks.front().data, header)
+        << "size, depth, colour type, deflate, adaptive filters, not interlaced";
+    if (c.colour_type == 3 && chunks.size() > 1) {
+      Bytes palette;
+      for (int k = c.colours; k-- > 0;) {
+        const Bytes colour = colour_bytes(k);
+        palette.insert(palette.end(), colour.begin(), colour.end());
+      }
+      EXPECT_EQ(chunks[1].data, palette) << "the colours in order of first appearance";
+    }
+  }
+}
+
+// The tiles of seed 2026: RGB at 300 pixels (287 colours), a palette of 8
+// bits at 400 and 600 (109 and 29 colours), of 4 bits at 1200 (5).
+TEST(EncodePng, TheTilesDepths) {
+  const struct {
+    int size, depth, colour_type;
+  } cases[] = {{300, 8, 2}, {400, 8, 3}, {600, 8, 3}, {1200, 4, 3}};
+  for (const auto& c : cases) {
+    const std::vector<Chunk> chunks = chunks_of(encode_png(tile(c.size)));
+    ASSERT_FALSE(chunks.empty());
+    ASSERT_EQ(chunks.front().data.size(), 13u);
+    EXPECT_EQ(chunks.front().data[8], c.depth) << c.size;
+    EXPECT_EQ(chunks.front().data[9], c.colour_type) << c.size;
+  }
 }
 
 // The bytes write_png() writes are encode_png()'s, to a file and through
@@ -186,31 +316,89 @@ TEST(WritePng, RefusesWhatIsNotAnImageBeforeWriting) {
                std::invalid_argument);
 }
 
-// Memory that runs out at any allocation of the encoder, the first to the
-// last, is std::bad_alloc, never a write through a null pointer; what the
-// encoder had taken is freed (which the sanitizer build checks), and the
-// next encoding gives the same bytes.
-TEST(EncodePng, EveryFailedAllocationIsBadAlloc) {
-  Image image{37, 23, {}};
-  for (int i = 0; i < 37 * 23; ++i) {
-    const int v = i % 37 < 20 ? 200 : i % 5 * 40;
-    image.pixels.insert(image.pixels.end(),
-                        {static_cast<std::uint8_t>(v), 100, static_cast<std::uint8_t>(i)});
+// The largest images the encoder takes: rows of the bytes of their pixels
+// (3 each for RGB, 1, 2, 4 or 8 bits for a palette's indices, the last byte
+// perhaps part filled) and the filter's byte, INT_MAX / 2 of them in all,
+// at the edge from either side.
+TEST(EncodePng, SizeLimitAtItsEdge) {
+  const struct {
+    int width, height, bits;
+    bool allowed;
+  } cases[] = {
+      {357913940, 1, 24, true},   // 1073741821 bytes
+      {357913941, 1, 24, false},  // 1073741824
+      {1, 268435455, 24, true},   // 1073741820
+      {1, 268435456, 24, false},  // 1073741824
+      {18918, 18918, 24, true},   // the largest square
+      {18918, 18919, 24, false}, {18919, 18918, 24, false},
+      {INT_MAX, 1, 24, false},   {INT_MAX, INT_MAX, 24, false},
+      {1073741822, 1, 8, true},   // 1073741823
+      {1073741823, 1, 8, false},  // 1073741824
+      {2147483644, 1, 4, true},   // 1073741822 + 1
+      {2147483645, 1, 4, false},  // 1073741823 + 1
+      {2147483640, 2, 2, true},   // 2 x (536870910 + 1)
+      {2147483641, 2, 2, false},  // 2 x (536870911 + 1)
+      {INT_MAX, 3, 1, true},      // 3 x (268435456 + 1)
+      {INT_MAX, 4, 1, false},     // 4 x (268435456 + 1)
+      {1, 1, 24, true},          {0, 1, 24, false},
+      {1, -1, 1, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(detail::png_size_allowed(c.width, c.height, c.bits), c.allowed)
+        << c.width << " x " << c.height << " at " << c.bits << " bits";
   }
-  const Bytes expected = encode_png(image);
-  long failures = 0;
-  for (long n = 0;; ++n) {
-    ASSERT_LT(n, 100'000) << "the encoder never succeeds";
-    try {
-      const Bytes png = detail::encode_png_failing_at(image, n);
-      EXPECT_EQ(png, expected) << "after " << n << " allocations";
-      break;
-    } catch (const std::bad_alloc&) {
-      ++failures;
+  EXPECT_FALSE(detail::png_size_allowed(357913941, 1)) << "RGB unless told";
+}
+
+// The system's allocator as the encoder sees it here: its reallocation
+// number `fails_at` (0 for the first) fails as realloc does, and the blocks
+// it has handed out and not had back are counted.
+struct CountingAllocator {
+  static inline long calls = 0;
+  static inline long fails_at = -1;
+  static inline long held = 0;
+
+  static void* reallocate(void* data, std::size_t size) {
+    if (calls++ == fails_at) return nullptr;
+    void* grown = std::realloc(data, size);
+    if (grown != nullptr && data == nullptr) ++held;
+    return grown;
+  }
+  static void release(void* data) {
+    if (data != nullptr) --held;
+    std::free(data);
+  }
+};
+
+// Memory that runs out at any allocation or reallocation of the encoder,
+// the first to the last, is std::bad_alloc, never a write through a null
+// pointer; every block it had is given back, the one a failed reallocation
+// left it too, and the next encoding gives the same bytes. Once for a
+// palette, once for RGB.
+TEST(EncodePng, EveryFailedAllocationIsBadAllocAndLeavesNothing) {
+  constexpr detail::SystemAllocator counting{CountingAllocator::reallocate,
+                                             CountingAllocator::release};
+  for (const Image& image : {of_colours(17, 37, 23), of_colours(257, 257, 1)}) {
+    SCOPED_TRACE(::testing::Message() << image.width << " x " << image.height);
+    const Bytes expected = encode_png(image);
+    long failures = 0;
+    for (long n = 0;; ++n) {
+      ASSERT_LT(n, 100'000) << "the encoder never succeeds";
+      CountingAllocator::calls = 0;
+      CountingAllocator::fails_at = n;
+      try {
+        const Bytes png = detail::encode_png_on(image, counting);
+        EXPECT_EQ(png, expected) << "after " << n << " allocations";
+        EXPECT_EQ(CountingAllocator::held, 0) << "blocks kept after success";
+        break;
+      } catch (const std::bad_alloc&) {
+        ++failures;
+      }
+      ASSERT_EQ(CountingAllocator::held, 0) << "blocks kept after failing at " << n;
     }
+    EXPECT_GT(failures, 3) << "the encoder asks for more than that";
+    EXPECT_EQ(encode_png(image), expected);
   }
-  EXPECT_GT(failures, 3) << "the encoder allocates more than that";
-  EXPECT_EQ(encode_png(image), expected);
 }
 
 // Encodings in many threads at once give the bytes of one at a time.

@@ -9,7 +9,8 @@ more often than across the image's own column and row boundaries. The same
 checks must reject a broken header, a missing line, a value over 255 and a
 tile whose halves come from different runs.
 
-With the replay tool, the library's PNG of two seeds at every size: netpbm
+With the replay tool, the library's PNG of every image of tests/golden.txt
+that has one (two seeds and a constant source, at every size): netpbm
 (pngtopnm) and Pillow decode it to exactly the pixels of the PPM of the same
 image, and the larger tiles join without a seam too.
 
@@ -160,11 +161,20 @@ class Readers(unittest.TestCase):
 
 
 SIZES = (300, 400, 600, 1200)
-SEEDS = (2026, 1)
+GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden.txt")
 
 
-def replayed(replay, size, seed, png):
-    command = [replay, "--size", str(size)] + (["--png"] if png else []) + ["--seed", str(seed)]
+def golden_pngs():
+    """(name, source, value, size) of every PNG line of tests/golden.txt."""
+    with open(GOLDEN) as f:
+        lines = [line.split() for line in f if line.strip() and not line.startswith("#")]
+    return [(name, kind, value, int(size))
+            for name, kind, value, size, fmt, _ in lines if fmt == "png"]
+
+
+def replayed(replay, size, seed, png, kind="seed"):
+    source = ["--seed", str(seed)] if kind == "seed" else [str(seed)]
+    command = [replay, "--size", str(size)] + (["--png"] if png else []) + source
     return subprocess.run(command, capture_output=True, check=True).stdout
 
 
@@ -173,30 +183,31 @@ class PngReaders(unittest.TestCase):
 
     def test_both_decoders_read_the_pixels_of_the_ppm(self):
         with tempfile.TemporaryDirectory() as tmp:
-            for size in SIZES:
-                for seed in SEEDS:
-                    with self.subTest(size=size, seed=seed):
-                        png = os.path.join(tmp, "tile.png")
-                        with open(png, "wb") as f:
-                            f.write(replayed(self.replay, size, seed, png=True))
-                        # The PPM's numbers read here: Debian 12's Pillow
-                        # misreads large plain PPM files, splitting numbers
-                        # at its block boundaries.
-                        words = replayed(self.replay, size, seed, png=False).split()
-                        self.assertEqual(words[:4], [b"P3", str(size).encode(),
-                                                     str(size).encode(), b"255"])
-                        expected = bytes(int(v) for v in words[4:])
-                        image = Image.open(png)
-                        image.load()
-                        self.assertEqual((image.format, image.mode, image.size),
-                                         ("PNG", "RGB", (size, size)))
-                        self.assertEqual(image.info.keys() - {"dpi", "gamma"}, set(),
-                                         "no text or time in the file")
-                        self.assert_same_pixels(image.tobytes(), expected, size, "Pillow")
-                        raw = subprocess.run(["pngtopnm", png], capture_output=True, check=True)
-                        header = f"P6\n{size} {size}\n255\n".encode()
-                        self.assertTrue(raw.stdout.startswith(header), raw.stdout[:20])
-                        self.assert_same_pixels(raw.stdout[len(header):], expected, size, "netpbm")
+            for name, kind, value, size in golden_pngs():
+                with self.subTest(name=name):
+                    png = os.path.join(tmp, "tile.png")
+                    with open(png, "wb") as f:
+                        f.write(replayed(self.replay, size, value, True, kind))
+                    # The PPM's numbers read here: Debian 12's Pillow
+                    # misreads large plain PPM files, splitting numbers
+                    # at its block boundaries.
+                    words = replayed(self.replay, size, value, False, kind).split()
+                    self.assertEqual(words[:4], [b"P3", str(size).encode(),
+                                                 str(size).encode(), b"255"])
+                    expected = bytes(int(v) for v in words[4:])
+                    image = Image.open(png)
+                    image.load()
+                    # A palette wherever the pixels have 256 colours or fewer.
+                    self.assertIn(image.mode, ("P", "RGB"))
+                    self.assertEqual((image.format, image.size), ("PNG", (size, size)))
+                    self.assertEqual(image.info.keys() - {"dpi", "gamma"}, set(),
+                                     "no text or time in the file")
+                    self.assert_same_pixels(image.convert("RGB").tobytes(), expected, size,
+                                            "Pillow")
+                    raw = subprocess.run(["pngtopnm", png], capture_output=True, check=True)
+                    header = f"P6\n{size} {size}\n255\n".encode()
+                    self.assertTrue(raw.stdout.startswith(header), raw.stdout[:20])
+                    self.assert_same_pixels(raw.stdout[len(header):], expected, size, "netpbm")
 
     def test_larger_tiles_have_no_seam(self):
         for size in SIZES[1:]:

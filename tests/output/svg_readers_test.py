@@ -14,6 +14,7 @@ the five colour values replaced.
 Without xmllint, rsvg-convert or Pillow the test is skipped (exit 77),
 unless BLOOMTILE_REQUIRE_READERS is set, as in CI.
 """
+import concurrent.futures
 import gzip
 import os
 import shutil
@@ -79,6 +80,41 @@ def far_off(drawn, raster):
     return mask.point(lambda v: 255 if v > FAR_OFF else 0)
 
 
+def check_seed(replay, work, seed):
+    """The SVG of one seed against its limits, xmllint and the raster: its
+    size, gzipped size, largest mean difference and what failed."""
+    failures = []
+    svg_path = os.path.join(work, f"tile-{seed}.svg")
+    drawn_path = os.path.join(work, f"drawn-{seed}.png")
+    raster_path = os.path.join(work, f"raster-{seed}.png")
+    svg = subprocess.run([replay, "--svg", "--seed", str(seed)], capture_output=True,
+                         check=True).stdout
+    with open(svg_path, "wb") as f:
+        f.write(svg)
+    size, packed = len(svg), gzipped_size(svg)
+    if size > MAX_BYTES or packed > MAX_GZIPPED:
+        failures.append(f"seed {seed}: {size} bytes, {packed} gzipped")
+    lint = subprocess.run(["xmllint", "--noout", svg_path], capture_output=True, text=True)
+    if lint.returncode != 0 or lint.stderr:
+        failures.append(f"seed {seed}: xmllint: {lint.stderr.strip()}")
+    subprocess.run(["rsvg-convert", "-w", "300", "-h", "300", svg_path, "-o", drawn_path],
+                   check=True)
+    with open(raster_path, "wb") as f:
+        subprocess.run([replay, "--size", "300", "--png", "--seed", str(seed)], stdout=f,
+                       check=True)
+    drawn = Image.open(drawn_path).convert("RGB")
+    raster = Image.open(raster_path).convert("RGB")
+    means = ImageStat.Stat(ImageChops.difference(drawn, raster)).mean
+    if max(means) > MAX_MEAN:
+        failures.append(f"seed {seed}: mean differences {[round(m, 2) for m in means]}")
+    stray = ImageChops.subtract(far_off(drawn, raster), near_edges(raster))
+    box = stray.getbbox()
+    if box is not None:
+        failures.append(f"seed {seed}: pixels more than {FAR_OFF} off away from any edge, "
+                        f"within {box}")
+    return size, packed, max(means), failures
+
+
 def main():
     replay = sys.argv[1]
     first, last = (int(sys.argv[2]), int(sys.argv[3])) if len(sys.argv) > 3 else (1, 100)
@@ -90,38 +126,16 @@ def main():
     failures = []
     worst = {"bytes": 0, "gzipped": 0, "mean": 0.0}
     with tempfile.TemporaryDirectory() as work:
-        svg_path = os.path.join(work, "tile.svg")
-        drawn_path = os.path.join(work, "drawn.png")
-        raster_path = os.path.join(work, "raster.png")
-        for seed in range(first, last + 1):
-            svg = subprocess.run([replay, "--svg", "--seed", str(seed)], capture_output=True,
-                                 check=True).stdout
-            with open(svg_path, "wb") as f:
-                f.write(svg)
-            size, packed = len(svg), gzipped_size(svg)
+        # Each seed in files of its own, four at a time: the time goes to
+        # the programs, which run side by side.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            results = list(pool.map(lambda seed: check_seed(replay, work, seed),
+                                    range(first, last + 1)))
+        for size, packed, mean, found in results:
             worst["bytes"] = max(worst["bytes"], size)
             worst["gzipped"] = max(worst["gzipped"], packed)
-            if size > MAX_BYTES or packed > MAX_GZIPPED:
-                failures.append(f"seed {seed}: {size} bytes, {packed} gzipped")
-            lint = subprocess.run(["xmllint", "--noout", svg_path], capture_output=True, text=True)
-            if lint.returncode != 0 or lint.stderr:
-                failures.append(f"seed {seed}: xmllint: {lint.stderr.strip()}")
-            subprocess.run(["rsvg-convert", "-w", "300", "-h", "300", svg_path, "-o", drawn_path],
-                           check=True)
-            with open(raster_path, "wb") as f:
-                subprocess.run([replay, "--size", "300", "--png", "--seed", str(seed)], stdout=f,
-                               check=True)
-            drawn = Image.open(drawn_path).convert("RGB")
-            raster = Image.open(raster_path).convert("RGB")
-            means = ImageStat.Stat(ImageChops.difference(drawn, raster)).mean
-            worst["mean"] = max(worst["mean"], *means)
-            if max(means) > MAX_MEAN:
-                failures.append(f"seed {seed}: mean differences {[round(m, 2) for m in means]}")
-            stray = ImageChops.subtract(far_off(drawn, raster), near_edges(raster))
-            box = stray.getbbox()
-            if box is not None:
-                failures.append(f"seed {seed}: pixels more than {FAR_OFF} off away from any edge, "
-                                f"within {box}")
+            worst["mean"] = max(worst["mean"], mean)
+            failures += found
         # Another palette changes the five colour values and nothing else.
         other = "102030-405060-708090-a0b0c0-d0e0f0"
         default_colors = ["#7cc2a9", "#000000", "#e9b9b9", "#dddaa7", "#eaeced"]

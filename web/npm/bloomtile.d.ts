@@ -38,7 +38,7 @@ export function toSeed(seed: Seed): bigint;
  */
 export type PaletteText = string;
 
-/** The tile of the seed as RGBA pixels, size * size * 4 bytes, ready for ImageData. */
+/** The tile of the seed as RGBA pixels, size * size * 4 bytes, ready for ImageData: a fresh copy each call (renderInto and renderView make none). */
 export function render(seed: Seed, size?: number, palette?: PaletteText): Uint8ClampedArray;
 /** The tile of exactly DRAW_COUNT draws, each in [0, 1). */
 export function renderDraws(draws: ArrayLike<number>, size?: number, palette?: PaletteText): Uint8ClampedArray;
@@ -52,3 +52,22 @@ export function renderSvg(seed: Seed, size?: number, palette?: PaletteText): str
 export function renderDrawsSvg(draws: ArrayLike<number>, size?: number, palette?: PaletteText): string;
 /** The palette's one plain text: "default", "dark" or its five colours in lower case. Throws an Error saying why a text is not a palette. */
 export function parsePalette(palette: PaletteText): string;
+/** The palette's five colours as "#rrggbb", in role order (ground first). */
+export function paletteColours(palette: PaletteText): string[];
+
+/**
+ * The tile of the seed written into `target`, an ImageData or a
+ * Uint8ClampedArray of exactly size * size * 4 bytes, which it returns: the
+ * pixels copied once, out of the module's memory into the caller's, so that
+ * one array (or an ImageData to transfer from a worker) serves tile after
+ * tile without a fresh 5.76 MB at 1200 pixels.
+ */
+export function renderInto<T extends ImageData | Uint8ClampedArray>(target: T, seed: Seed, size?: number,
+                                                                    palette?: PaletteText): T;
+/**
+ * The tile of the seed as RGBA pixels in the module's own memory, without a
+ * copy. Valid only until the next call of any of this module's functions,
+ * which may overwrite it or, as the memory grows, empty it: copy it, or
+ * put it on a canvas (new ImageData(view, size, size)), before the next.
+ */
+export function renderView(seed: Seed, size?: number, palette?: PaletteText): Uint8ClampedArray;

@@ -1,5 +1,6 @@
 // The parsers of what a person types, under Node, on inputs from a seeded
-// generator: the page's address (readFragment, fragmentOf) and the module's
+// generator: the page's address (readFragment, fragmentOf), its palette
+// included, and the module's
 // seed (parseSeed, toSeed) and size. Each input either is refused with the
 // documented message for one of the faults it holds, or is read as the tile
 // it names and written back in the one plain form, which reads as the same
@@ -11,7 +12,7 @@ import { pathToFileURL } from 'node:url';
 
 const [webDir, countText = '100000', seedText = '2026'] = process.argv.slice(2);
 const load = (name) => import(pathToFileURL(`${webDir}/${name}`).href);
-const { parseSeed, toSeed, render, SIZES, DEFAULT_SIZE, MAX_SEED } = await load('bloomtile.mjs');
+const { parseSeed, toSeed, render, paletteColours, SIZES, DEFAULT_SIZE, MAX_SEED } = await load('bloomtile.mjs');
 const { readFragment, fragmentOf } = await load('address.mjs');
 const count = Number(countText);
 
@@ -60,13 +61,49 @@ const zeros = () => '0'.repeat(chance(0.7) ? 0 : below(4));
 const NOT_DIGITS = ['+', '-', '.', ',', ' ', 'e', 'x', 'a', '٣', '３', '¹', '🌸', 'é', '\u200b', '\t', '_', '"', '”'];
 const JUNK_NAMES = ['colour', 'Seed', 'SIZE', 'seed ', ' size', 'sizes', 'seeds', 'x', 'é', '🌸', '#seed', 'seed%', '?'];
 
+// Text in letters of either case, as a person may type a palette.
+const anyCase = (text) => Array.from(text, (c) => (chance(0.3) ? c.toUpperCase() : c)).join('');
+const hex = (n) => Array.from({ length: n }, () => '0123456789abcdef'[below(16)]).join('');
+const NAMED = ['default', 'dark'].map((name) => [name, paletteColours(name).map((c) => c.slice(1)).join('-')]);
+
+// A palette field's value and what it asks for: { value, palette } or
+// { value, fault }.
+function paletteValue() {
+  switch (below(8)) {
+    case 0: return { value: anyCase(pick(NAMED)[0]), palette: null, named: true };
+    case 1: {
+      // A named palette by its colours is that palette.
+      const [name, colours] = pick(NAMED);
+      return { value: anyCase(colours), palette: name };
+    }
+    case 2: return { value: '', fault: 'empty palette' };
+    case 3: {
+      const parts = Array.from({ length: 5 }, () => hex(6));
+      const wrong = below(4);
+      if (wrong === 0) parts.splice(below(5), 1);
+      else if (wrong === 1) parts.push(hex(6));
+      else if (wrong === 2) parts[below(5)] = hex(pick([0, 5, 7]));
+      else parts[below(5)] = `${hex(3)}${pick(NOT_DIGITS.filter((c) => !/[0-9a-f]/i.test(c)))}${hex(2)}`;
+      return { value: anyCase(parts.join(pick(['-', '-', '-', '_', ' ', '']))), fault: 'not a palette' };
+    }
+    case 4: return { value: pick(['blue', 'Dark ', ' dark', 'darker', 'defaults', 'light', '#17252b', '🌸']), fault: 'not a palette' };
+    default: {
+      const colours = Array.from({ length: 5 }, () => hex(6)).join('-');
+      const named = NAMED.find(([, c]) => c === colours);
+      return { value: anyCase(colours), palette: named ? named[0] : colours };
+    }
+  }
+}
+
 // An address built from parts, with what it asks for: { text, faults, seed,
-// size }, where `faults` holds the kind of each refusal it has reason for.
+// size, palette }, where `faults` holds the kind of each refusal it has
+// reason for.
 function builtAddress() {
   const fields = [];
   const faults = new Set();
   let seed = null;
   let size = DEFAULT_SIZE;
+  let palette = 'default';
   if (chance(0.85)) {
     let value;
     switch (below(10)) {
@@ -95,6 +132,12 @@ function builtAddress() {
     }
     fields.push(`size=${value}`);
   }
+  if (chance(0.4)) {
+    const asked = paletteValue();
+    if (asked.fault) faults.add(asked.fault);
+    else palette = asked.palette ?? asked.value.toLowerCase();
+    fields.push(`palette=${asked.value}`);
+  }
   if (chance(0.05)) {
     fields.push(`${pick(JUNK_NAMES)}=${digits(below(4))}`);
     faults.add('no place');
@@ -113,7 +156,7 @@ function builtAddress() {
   }
   // Empty fields anywhere, the ends included.
   for (let n = chance(0.3) ? 1 + below(3) : 0; n > 0; n--) fields.splice(below(fields.length + 1), 0, '');
-  return { text: fields.join('&'), faults, seed, size };
+  return { text: fields.join('&'), faults, seed, size, palette };
 }
 
 // The text as a typed link may carry it: some characters percent-encoded,
@@ -146,23 +189,29 @@ function typed(text, faults) {
 }
 
 // Free text: mostly the address's own characters, in no order.
-const ALPHABET = ['seed', 'size', '=', '=', '&', '&', '%', '%2', '%26', '%3D', '%F0%9F%8C%B8', '0', '1', '7',
+const ALPHABET = ['seed', 'size', 'palette', 'dark', 'DeFault', '17252b-040708-c98f9a-dcc36f-9fb4c2', '-', '=', '=', '&', '&', '%', '%2', '%26', '%3D', '%F0%9F%8C%B8', '0', '1', '7',
                   '300', '600', '18446744073709551615', '#', '+', ' ', 'é', '🌸', '\uD800', '\uDC00', 'x'];
 const junk = () => Array.from({ length: below(12) }, () => pick(ALPHABET)).join('');
 
 const EXAMPLE = 'as in #seed=2026&size=600.';
+const PALETTES = "a palette is default, dark, or five rrggbb colours joined by “-”, as in #seed=2026&palette=dark.";
+const FIELDS = `a tile's address holds a seed and perhaps a size and a palette, ${EXAMPLE}`;
+const literally = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 const SIZE_LIST = `${SIZES.slice(0, -1).join(', ')} or ${SIZES.at(-1)}`;
-// Each refusal the page documents, as it ends its message.
+// Each refusal the page documents, as it ends its message (what it quotes
+// may hold line ends, which a typed %0D or %0A gives).
 const KINDS = {
-  'percent': /^Its percent-encoding \(%…\) does not spell out a character\.$/u,
-  'twice': /^It holds “.*” twice\.$/u,
-  'no place': new RegExp(`^“.+” has no place in it: a tile's address holds a seed and perhaps a size, ${EXAMPLE.replace(/[.]/g, '\\.')}$`, 'u'),
-  'no name': /^Its field “=.*” has no name: /u,
-  'empty seed': new RegExp(`^Its seed is empty: a seed is decimal digits, ${EXAMPLE.replace(/[.]/g, '\\.')}$`, 'u'),
-  'not digits': /^“.+” is not a seed: a seed is decimal digits only, such as 2026\.$/u,
-  'largest': new RegExp(`^“.+” is not a seed: the largest is ${MAX_SEED}\\.$`, 'u'),
-  'not a size': new RegExp(`^“.+” is not a size: a tile is ${SIZE_LIST} pixels wide\\.$`, 'u'),
-  'empty size': new RegExp(`^Its size is empty: a tile is ${SIZE_LIST} pixels wide, ${EXAMPLE.replace(/[.]/g, '\\.')}$`, 'u'),
+  'percent': /^Its percent-encoding \(%…\) does not spell out a character\.$/su,
+  'twice': /^It holds “.*” twice\.$/su,
+  'no place': new RegExp(`^“.+” has no place in it: ${literally(FIELDS)}$`, 'su'),
+  'no name': new RegExp(`^Its field “=.*” has no name: ${literally(FIELDS)}$`, 'su'),
+  'empty seed': new RegExp(`^Its seed is empty: a seed is decimal digits, ${EXAMPLE.replace(/[.]/g, '\\.')}$`, 'su'),
+  'not digits': /^“.+” is not a seed: a seed is decimal digits only, such as 2026\.$/su,
+  'largest': new RegExp(`^“.+” is not a seed: the largest is ${MAX_SEED}\\.$`, 'su'),
+  'not a size': new RegExp(`^“.+” is not a size: a tile is ${SIZE_LIST} pixels wide\\.$`, 'su'),
+  'empty size': new RegExp(`^Its size is empty: a tile is ${SIZE_LIST} pixels wide, ${EXAMPLE.replace(/[.]/g, '\\.')}$`, 'su'),
+  'not a palette': new RegExp(`^“.+” is not a palette: ${literally(PALETTES)}$`, 'su'),
+  'empty palette': new RegExp(`^Its palette is empty: ${literally(PALETTES)}$`, 'su'),
 };
 const kindOf = (why) => Object.keys(KINDS).find((kind) => KINDS[kind].test(why)) ?? null;
 
@@ -179,7 +228,8 @@ function quotedAddress(hash) {
   return characters.length <= 48 ? characters.join('') : `${characters.slice(0, 47).join('')}…`;
 }
 
-const PLAIN = new RegExp(`^#seed=(0|[1-9][0-9]*)(&size=(${SIZES.filter((s) => s !== DEFAULT_SIZE).join('|')}))?$`);
+const PLAIN = new RegExp(`^#seed=(0|[1-9][0-9]*)(&size=(${SIZES.filter((s) => s !== DEFAULT_SIZE).join('|')}))?` +
+                         '(&palette=(dark|[0-9a-f]{6}(-[0-9a-f]{6}){4}))?$');
 
 // How often each outcome was reached, so that a generator that stops
 // reaching one is seen.
@@ -201,32 +251,39 @@ function checkFragment(hash, expected) {
     check(!/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/.test(message.slice(prefix.length)) ||
           /[\uD800-\uDFFF]/.test(hash), `the message cuts a character in two: ${message}`, hash);
     const sizeOnly = kind === 'not a size' || kind === 'empty size';
-    check(sizeOnly ? result.size === null && (result.seed === null || typeof result.seed === 'bigint')
-                   : result.seed === null, `a refusal of kind ${kind} with seed ${result.seed}, size ${result.size}`, hash);
+    const paletteOnly = kind === 'not a palette' || kind === 'empty palette';
+    const seedKept = result.seed === null || typeof result.seed === 'bigint';
+    check(sizeOnly ? result.size === null && result.palette === null && seedKept
+          : paletteOnly ? result.palette === null && SIZES.includes(result.size) && seedKept
+          : result.seed === null, `a refusal of kind ${kind} with seed ${result.seed}, size ${result.size}`, hash);
     if (expected) {
       check(expected.faults.has(kind), `refused as "${kind}", not for any of its faults ` +
                                        `(${[...expected.faults].join(', ') || 'none'}): ${message}`, hash);
-      if (sizeOnly && expected.faults.size === [...expected.faults].filter((f) => f.endsWith('size')).length) {
-        check(result.seed === expected.seed, `with only its size wrong, seed ${result.seed}, not ${expected.seed}`, hash);
+      const only = (ending) => [...expected.faults].every((f) => f.endsWith(ending));
+      if ((sizeOnly && only('size')) || (paletteOnly && only('palette'))) {
+        check(result.seed === expected.seed && (sizeOnly || result.size === expected.size),
+              `with only its ${sizeOnly ? 'size' : 'palette'} wrong, seed ${result.seed} at ${result.size}, ` +
+              `not ${expected.seed} at ${expected.size}`, hash);
       }
     }
     return;
   }
-  const { seed, size } = result;
-  check((seed === null || (typeof seed === 'bigint' && seed >= 0n && seed <= MAX_SEED)) && SIZES.includes(size),
-        `read as seed ${seed}, size ${size}`, hash);
+  const { seed, size, palette } = result;
+  check((seed === null || (typeof seed === 'bigint' && seed >= 0n && seed <= MAX_SEED)) && SIZES.includes(size) &&
+        typeof palette === 'string', `read as seed ${seed}, size ${size}, palette ${palette}`, hash);
   if (expected) {
     check(expected.faults.size === 0, `read as a tile despite ${[...expected.faults].join(', ')}`, hash);
-    check(seed === expected.seed && size === expected.size,
-          `read as seed ${seed} at ${size}, not ${expected.seed} at ${expected.size}`, hash);
+    check(seed === expected.seed && size === expected.size && palette === expected.palette,
+          `read as seed ${seed} at ${size} in ${palette}, not ${expected.seed} at ${expected.size} in ${expected.palette}`, hash);
   }
   outcomes.set(seed === null ? 'a new tile' : 'a tile', outcomes.get(seed === null ? 'a new tile' : 'a tile') + 1);
   if (seed === null) return;
   // The one plain form, which reads as the same tile and writes as itself.
-  const plain = fragmentOf(seed, size);
+  const plain = fragmentOf(seed, size, palette);
   const again = attempt(() => readFragment(plain));
-  check(PLAIN.test(plain) && again.value?.seed === seed && again.value?.size === size && again.value?.error === undefined &&
-        fragmentOf(again.value.seed, again.value.size) === plain,
+  check(PLAIN.test(plain) && again.value?.seed === seed && again.value?.size === size &&
+        again.value?.palette === palette && again.value?.error === undefined &&
+        fragmentOf(again.value.seed, again.value.size, again.value.palette) === plain,
         `the plain form ${plain} reads as ${again.thrown ?? JSON.stringify(again.value, (k, v) => (typeof v === 'bigint' ? String(v) : v))}`,
         hash);
 }

@@ -54,7 +54,9 @@ const TYPES = {
 };
 
 // Serves `root` on 127.0.0.1 at a free port; resolves to { url, close }.
-export function serve(directory) {
+// `headers(path)` gives the headers to add to a file's response, such as a
+// Content-Security-Policy.
+export function serve(directory, headers = () => ({})) {
   const root = resolve(directory);
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
@@ -65,7 +67,7 @@ export function serve(directory) {
     }
     try {
       const body = await readFile(file);
-      response.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream' });
+      response.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream', ...headers(path) });
       response.end(body);
     } catch {
       response.writeHead(404).end();
@@ -78,11 +80,12 @@ export function serve(directory) {
   });
 }
 
-// The pixels of an 8-bit, non-interlaced RGB or RGBA PNG, as RGBA bytes.
+// The pixels of a non-interlaced PNG, 8-bit RGB or RGBA or indices into a
+// palette at 1, 2, 4 or 8 bits, as RGBA bytes.
 export function decodePng(bytes) {
   const signature = [137, 80, 78, 71, 13, 10, 26, 10];
   if (!signature.every((b, i) => bytes[i] === b)) throw new Error('not a PNG');
-  let width = 0, height = 0, colourType = 0;
+  let width = 0, height = 0, colourType = 0, depth = 8, palette = null;
   const data = [];
   for (let at = 8; at < bytes.length;) {
     const length = bytes.readUInt32BE(at);
@@ -91,18 +94,24 @@ export function decodePng(bytes) {
     if (type === 'IHDR') {
       width = chunk.readUInt32BE(0);
       height = chunk.readUInt32BE(4);
+      depth = chunk[8];
       colourType = chunk[9];
-      if (chunk[8] !== 8 || chunk[12] !== 0 || (colourType !== 2 && colourType !== 6)) {
-        throw new Error('only 8-bit, non-interlaced RGB or RGBA PNGs');
+      const rgb = depth === 8 && (colourType === 2 || colourType === 6);
+      const indexed = colourType === 3 && [1, 2, 4, 8].includes(depth);
+      if (chunk[12] !== 0 || !(rgb || indexed)) {
+        throw new Error('only non-interlaced 8-bit RGB or RGBA, or indexed, PNGs');
       }
+    } else if (type === 'PLTE') {
+      palette = chunk;
     } else if (type === 'IDAT') {
       data.push(chunk);
     }
     at += 12 + length;
   }
-  const channels = colourType === 6 ? 4 : 3;
+  const channels = colourType === 6 ? 4 : colourType === 2 ? 3 : 1;
+  if (colourType === 3 && palette === null) throw new Error('an indexed PNG without a palette');
   const raw = inflateSync(Buffer.concat(data));
-  const stride = width * channels;
+  const stride = Math.ceil((width * channels * depth) / 8);
   const rows = Buffer.alloc(stride * height);
   for (let y = 0; y < height; y++) {
     const filter = raw[y * (stride + 1)];
@@ -123,6 +132,18 @@ export function decodePng(bytes) {
     }
   }
   const rgba = new Uint8Array(width * height * 4);
+  if (colourType === 3) {
+    for (let y = 0; y < height; y++) {
+      for (let x = 0; x < width; x++) {
+        const bit = x * depth;
+        const index = (rows[y * stride + (bit >> 3)] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
+        const i = y * width + x;
+        for (let k = 0; k < 3; k++) rgba[4 * i + k] = palette[3 * index + k];
+        rgba[4 * i + 3] = 255;
+      }
+    }
+    return { width, height, rgba };
+  }
   for (let i = 0; i < width * height; i++) {
     for (let k = 0; k < 3; k++) rgba[4 * i + k] = rows[i * channels + k];
     rgba[4 * i + 3] = channels === 4 ? rows[i * channels + 3] : 255;

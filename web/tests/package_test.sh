@@ -37,18 +37,37 @@ npm install --silent --offline --no-audit --no-fund --no-package-lock "$tarball"
 want() { grep "^$1 " "$golden" | awk '{ print $6 }'; }
 cat >use.mjs <<'JS'
 import { createHash } from 'node:crypto';
-import { render, renderPng, SIZES, GROUND } from 'bloomtile';
-const [ppmHash, pngHash] = process.argv.slice(2);
+import { render, renderPng, renderSvg, renderInto, renderView, parsePalette, paletteColours, SIZES, GROUND }
+  from 'bloomtile';
+const [ppmHash, pngHash, darkHash, svgHash] = process.argv.slice(2);
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
-const rgba = render(2026n, 600);
-const lines = ['P3\n600 600\n255\n'];
-for (let i = 0; i < rgba.length; i += 4) lines.push(`${rgba[i]} ${rgba[i + 1]} ${rgba[i + 2]}\n`);
-const got = [sha256(lines.join('')), sha256(renderPng(2026n, 600))];
-console.log(`sizes ${SIZES.join(' ')}, ground ${GROUND}, ppm ${got[0]}, png ${got[1]}`);
-process.exitCode = got[0] === ppmHash && got[1] === pngHash ? 0 : 1;
+const ppm = (rgba) => {
+  const lines = ['P3\n600 600\n255\n'];
+  for (let i = 0; i < rgba.length; i += 4) lines.push(`${rgba[i]} ${rgba[i + 1]} ${rgba[i + 2]}\n`);
+  return sha256(lines.join(''));
+};
+const checks = [];
+const check = (ok, what) => { if (!ok) checks.push(what); };
+check(ppm(render(2026n, 600)) === ppmHash, 'render(2026n, 600) is not the golden raster');
+check(sha256(renderPng(2026n, 600)) === pngHash, 'renderPng(2026n, 600) is not the golden PNG');
+check(sha256(renderSvg(2026n, 600, 'dark')) === svgHash, "renderSvg(2026n, 600, 'dark') is not the golden SVG");
+// The pixel paths without a fresh copy: into the caller's array, again
+// into the same one (nothing left of the tile before), and as a view.
+const target = new Uint8ClampedArray(4 * 600 * 600);
+check(renderInto(target, 2026n, 600, 'DARK') === target && ppm(target) === darkHash, 'renderInto is not the dark raster');
+renderInto(target, 1n, 600);
+check(ppm(renderInto(target, 2026n, 600, 'dark')) === darkHash, 'renderInto over another tile is not the dark raster');
+check(ppm(renderView(2026n, 600, paletteColours('dark').map((c) => c.slice(1)).join('-'))) === darkHash,
+      'renderView in the dark colours is not the dark raster');
+let refused = '';
+try { renderInto(new Uint8ClampedArray(10), 2026n, 600); } catch (error) { refused = error.message; }
+check(refused === 'a 600-pixel tile takes 1440000 bytes, not 10', `renderInto of a short array: "${refused}"`);
+check(parsePalette('17252B-040708-c98f9a-dcc36f-9fb4c2') === 'dark', 'the dark colours are not the dark palette');
+console.log(`sizes ${SIZES.join(' ')}, ground ${GROUND}${checks.length ? `; ${checks.join('; ')}` : ', the golden images'}`);
+process.exitCode = checks.length === 0 ? 0 : 1;
 JS
-node use.mjs "$(want seed_2026_600)" "$(want seed_2026_600_png)" ||
-  { echo "the installed package's image is not the golden one"; exit 1; }
+node use.mjs "$(want seed_2026_600)" "$(want seed_2026_600_png)" "$(want seed_2026_600_dark)" \
+  "$(want seed_2026_600_svg_dark)" || { echo "the installed package's images are not the golden ones"; exit 1; }
 
 # The package's files by the names bundlers ask for: the .wasm (which a
 # bundler copies beside its output) through `exports`, with CommonJS's
@@ -86,12 +105,14 @@ node resolve.mjs || { echo "the package does not export its .wasm"; exit 1; }
 # The types: a usage file that must compile, and one that must not.
 cp "$tests/package_usage.mts" usage.mts
 tsc --strict --noEmit --target es2020 --module node16 --moduleResolution node16 --lib es2020,dom usage.mts
-cat >misuse.mts <<'TS'
-import { render } from 'bloomtile';
-const pixels: Uint8Array = render('2026');
-TS
-if tsc --strict --noEmit --target es2020 --module node16 --moduleResolution node16 --lib es2020,dom misuse.mts >/dev/null; then
-  echo "tsc accepted a string seed: the types say too little"
-  exit 1
-fi
+misuse() {
+  printf '%s\n' "$2" >misuse.mts
+  if tsc --strict --noEmit --target es2020 --module node16 --moduleResolution node16 --lib es2020,dom misuse.mts >/dev/null; then
+    echo "tsc accepted $1: the types say too little"
+    exit 1
+  fi
+}
+misuse "a string seed" "import { render } from 'bloomtile'; const pixels: Uint8Array = render('2026');"
+misuse "renderInto into a plain array" "import { renderInto } from 'bloomtile'; renderInto(new Uint8Array(4), 7);"
+misuse "an SVG as bytes" "import { renderSvg } from 'bloomtile'; const svg: Uint8Array = renderSvg(7);"
 echo "package: packed, installed, imported and type-checked"

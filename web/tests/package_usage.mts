@@ -1,7 +1,8 @@
 // How a TypeScript project uses the package; package_test.sh type-checks it.
 import {
   DEFAULT_SIZE, DRAW_COUNT, GROUND, MAX_SEED, SIZES, init, parseSeed, render, renderDraws,
-  renderDrawsPng, renderPng, toSeed, parsePalette, renderSvg, renderDrawsSvg,
+  renderDrawsPng, renderPng, toSeed, parsePalette, renderSvg, renderDrawsSvg, renderInto, renderView,
+  paletteColours,
 } from 'bloomtile';
 
 export async function tile(text: string): Promise<{ pixels: Uint8ClampedArray; png: Uint8Array }> {
@@ -25,4 +26,14 @@ export function svg(text: string): string {
   render(1, DEFAULT_SIZE, 'dark');
   renderDrawsSvg(new Array(DRAW_COUNT).fill(0.5), 400, palette);
   return renderSvg(parseSeed('2026'), 600, palette);
+}
+
+// The pixels without a fresh copy: into the caller's ImageData or array
+// (the same object back), or a view of the module's memory.
+export function pixels(context: CanvasRenderingContext2D): ImageData {
+  const image: ImageData = renderInto(new ImageData(600, 600), 2026n, 600, 'dark');
+  const array: Uint8ClampedArray = renderInto(new Uint8ClampedArray(4 * 300 * 300), 7);
+  const view: Uint8ClampedArray = renderView(7, 300, paletteColours('dark').map((c) => c.slice(1)).join('-'));
+  context.putImageData(new ImageData(view, 300, 300), 0, 0);
+  return array.length > 0 ? image : new ImageData(array, 300, 300);
 }

@@ -1,8 +1,10 @@
-// The page in headless Chromium, as a person uses it: the golden tiles and
-// PNGs at every size, the size choice and its address, a new tile, the CSS
-// rule pasted into a blank page, the tiled window at two screen densities,
-// the keyboard, addresses written several ways, addresses that are not a
-// tile, and the module's refusal of a call made from inside itself.
+// The page in headless Chromium, as a person uses it, served under a strict
+// Content-Security-Policy: the golden tiles and PNGs at every size, the size
+// choice and its address, the palettes, the SVG, a new tile, the CSS rules
+// pasted into a blank page, the tiled window at two screen densities, the
+// keyboard, addresses written several ways, addresses that are not a tile,
+// a main thread without long tasks while 1200-pixel tiles are made, and the
+// module's refusal of a call made from inside itself.
 // usage: node page_test.mjs BUILD_WEB_DIR GOLDEN_FILE
 import { readFile } from 'node:fs/promises';
 import { resolve } from 'node:path';
@@ -44,8 +46,11 @@ function goldenHash(value, size, format) {
   return entry ? entry.sha256 : null;
 }
 
+// The policy the README advises: scripts from the site itself, and
+// WebAssembly, on the page's response and on the worker's.
+const POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; img-src 'self' data:; style-src 'self'";
 const browser = await launch();
-const server = await serve(webDir);
+const server = await serve(webDir, () => ({ 'Content-Security-Policy': POLICY }));
 const origin = server.url.replace(/\/$/, '');
 const problems = [];
 
@@ -73,15 +78,16 @@ async function open(fragment, where = page) {
 
 // The tile on the canvas once the page shows `seed` at `size`; where it
 // does not, an error that says what it shows instead.
-async function shown(seed, size, where = page) {
+async function shown(seed, size, where = page, palette = 'default') {
   try {
-    await where.waitForFunction(([s, n]) => document.body.dataset.seed === s && document.body.dataset.size === n,
-                                [String(seed), String(size)], { timeout: 10_000 });
+    await where.waitForFunction(([s, n, p]) => document.body.dataset.seed === s && document.body.dataset.size === n &&
+                                               document.body.dataset.palette === p,
+                                [String(seed), String(size), palette], { timeout: 10_000 });
   } catch {
     const state = await where.evaluate(() =>
-      `seed ${document.body.dataset.seed} at size ${document.body.dataset.size}, saying ` +
-      `"${document.getElementById('error').textContent}"`);
-    throw new Error(`the page at ${where.url()} never showed seed ${seed} at size ${size}: it shows ${state}`);
+      `seed ${document.body.dataset.seed} at size ${document.body.dataset.size} in ${document.body.dataset.palette}, ` +
+      `saying "${document.getElementById('error').textContent}"`);
+    throw new Error(`the page at ${where.url()} never showed seed ${seed} at size ${size} in ${palette}: it shows ${state}`);
   }
   // Typed arrays cross as bytes; as an array of numbers, a 1200-pixel tile
   // takes seconds.
@@ -173,8 +179,14 @@ try {
   await page.keyboard.press('ArrowRight');
   await page.keyboard.press('ArrowRight');
   const tile2026at600 = await shown(2026, 600);
-  await page.keyboard.press('Tab');
-  check(await focusRing() === 'new-tile solid', `Tab then reaches ${await focusRing()}`);
+  // Then the palettes (one stop for the group), the five colours, "New tile".
+  const stops = [];
+  for (let i = 0; i < 7; i++) {
+    await page.keyboard.press('Tab');
+    stops.push(await focusRing());
+  }
+  check(stops.join(', ') === 'default solid, #7cc2a9 solid, #000000 solid, #e9b9b9 solid, #dddaa7 solid, ' +
+                             '#eaeced solid, new-tile solid', `Tab then reaches ${stops.join(', ')}`);
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => document.body.dataset.seed !== '2026');
   const fresh = await page.evaluate(() => document.body.dataset.seed);
@@ -182,7 +194,9 @@ try {
   check(firstDifference(await shown(fresh, 600), tile2026at600) !== null,
         '"New tile" drew the same picture');
   const labelled = await page.evaluate(() =>
-    [...document.querySelectorAll('button, #sizes label')].every((e) => e.textContent.trim() !== '') &&
+    [...document.querySelectorAll('button, #sizes label, #palettes label, #colours label')]
+      .every((e) => e.textContent.trim() !== '') &&
+    [...document.querySelectorAll('legend')].every((e) => e.textContent.trim() !== '') &&
     document.querySelector('#sizes legend').textContent.trim() !== '' &&
     document.getElementById('tile').getAttribute('aria-label').includes('600 by 600'));
   check(labelled, 'a control without a label, or a tile without its size');
@@ -212,15 +226,15 @@ try {
     check(await errorText() === '', `#${typed}: the page says "${await errorText()}"`);
   }
 
-  // "Copy CSS" says what it copied: a whole rule, which a blank page's
-  // stylesheet takes as it is and then shows the tile, 300 px a tile; the
-  // 2x image on a screen of twice the density.
+  // "Copy CSS (PNG)" says what it copied: a whole rule, which a blank
+  // page's stylesheet takes as it is and then shows the tile, 300 px a tile;
+  // the 2x image on a screen of twice the density.
   await open('seed=2026');
   await shown(2026, 300);
-  await page.click('#copy-css');
+  await page.click('#copy-css-png');
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Copied'));
   const said = await page.evaluate(() => document.getElementById('status').textContent);
-  check(/300-pixel tile .*600-pixel tile for 2× screens/.test(said), `after "Copy CSS" the page says "${said}"`);
+  check(/300-pixel PNG, with the 600-pixel one for 2× screens/.test(said), `after "Copy CSS (PNG)" the page says "${said}"`);
   const css = await page.evaluate(() => navigator.clipboard.readText());
   const images = [...css.matchAll(/url\("data:image\/png;base64,([A-Za-z0-9+/=]+)"\) ?(\dx)?/g)]
     .map((m) => ({ bytes: Buffer.from(m[1], 'base64'), density: m[2] || '' }));
@@ -276,6 +290,194 @@ try {
   check(after === 'the 600', `moved to a screen of density 2, the window shows ${after}-pixel image`);
   await moved.context().close();
 
+  // The palettes: the dark one from the address is the native dark raster
+  // on the canvas, chosen in the radio buttons, its colours in the colour
+  // inputs and its ground behind the tile; "Download SVG" and "Download PNG"
+  // save the library's images in it, named for it.
+  await open('seed=2026&size=600&palette=dark');
+  const dark600 = await shown(2026, 600, page, 'dark');
+  const darkHash = sha256(ppmText(dark600, 600, 600));
+  check(darkHash === goldenHash(2026, 600, 'ppm:dark'),
+        `#seed=2026&size=600&palette=dark: the canvas's sha256 ${darkHash}, not the dark raster's`);
+  check(addressFragment() === '#seed=2026&size=600&palette=dark', `the dark tile's address became ${addressFragment()}`);
+  const controls = await page.evaluate(() => ({
+    radio: document.querySelector('#palettes input:checked')?.value,
+    colours: [...document.querySelectorAll('#colours input')].map((i) => i.value).join(' '),
+    ground: getComputedStyle(document.documentElement).backgroundColor,
+  }));
+  check(controls.radio === 'dark' && controls.colours === '#17252b #040708 #c98f9a #dcc36f #9fb4c2' &&
+        controls.ground === 'rgb(23, 37, 43)',
+        `in the dark palette the page shows ${JSON.stringify(controls)}`);
+  for (const [button, ext, format] of [['#download-svg', 'svg', 'svg:dark'], ['#download', 'png', 'png:dark']]) {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
+    const name = download.suggestedFilename();
+    check(name === `bloomtile-2026-600-dark.${ext}`, `the dark tile's ${ext} downloads as ${name}`);
+    const got = sha256(await readFile(await download.path()));
+    check(got === goldenHash(2026, 600, format), `the dark tile's ${ext} has sha256 ${got}, not the golden ${format}`);
+  }
+  // "Copy CSS": the SVG as a data: URL, whose bytes are the library's SVG,
+  // the ground colour first; at most 40 kB; a blank page's stylesheet takes
+  // it and shows the tile, repeated every 600 px, as Chromium draws the SVG:
+  // off the raster only along the shapes' edges.
+  await page.click('#copy-css');
+  await page.waitForFunction(() => document.body.dataset.copied === 'svg');
+  const svgSaid = await page.evaluate(() => document.getElementById('status').textContent);
+  const svgCss = await page.evaluate(() => navigator.clipboard.readText());
+  const svgBytes = Buffer.byteLength(svgCss);
+  check(svgSaid === `Copied a CSS rule for body (${Math.ceil(svgBytes / 1024)} kB): the ground colour and the tile ` +
+                    'as an SVG image repeated every 600 px.', `after "Copy CSS" the page says "${svgSaid}"`);
+  check(svgBytes <= 40 * 1024, `the SVG rule is ${svgBytes} bytes, over 40 kB`);
+  const svgRule = svgCss.match(/^body \{\n  background: #17252b url\('data:image\/svg\+xml,([^']*)'\) repeat;\n  background-size: 600px 600px;\n\}\n$/);
+  check(svgRule !== null, `the SVG rule is not the ground colour and the SVG: ${svgCss.slice(0, 120)}…`);
+  if (svgRule) {
+    const got = sha256(decodeURIComponent(svgRule[1]));
+    check(got === goldenHash(2026, 600, 'svg:dark'), `the SVG in the rule has sha256 ${got}, not the golden SVG's`);
+    check(!/[#\n]/.test(svgRule[1]), 'the SVG in the rule holds a # or a line end unescaped');
+  }
+  {
+    const blank = await newPage({ viewport: { width: 1300, height: 650 } });
+    await blank.setContent('<!doctype html><title>blank</title>');
+    await blank.addStyleTag({ content: svgCss });
+    const screen = decodePng(await blank.screenshot({ scale: 'device' }));
+    await blank.context().close();
+    // Against the raster of the same tile and of another: the mean
+    // difference of a channel, and the pixels off by more than a quarter.
+    const other = await page.evaluate(async () => {
+      const m = await import('./bloomtile.mjs');
+      return m.render(1n, 600, 'dark');
+    });
+    const against = (tile) => {
+      let sum = 0, far = 0;
+      for (let y = 0; y < screen.height; y++) {
+        for (let x = 0; x < screen.width; x++) {
+          const s = 4 * (y * screen.width + x), t = 4 * ((y % 600) * 600 + (x % 600));
+          let most = 0;
+          for (let k = 0; k < 3; k++) {
+            const d = Math.abs(screen.rgba[s + k] - tile[t + k]);
+            sum += d;
+            most = Math.max(most, d);
+          }
+          if (most > 64) far++;
+        }
+      }
+      const n = screen.width * screen.height;
+      return { mean: sum / (3 * n), far: far / n };
+    };
+    const same = against(dark600), wrong = against(other);
+    check(same.mean < 2 && same.far < 0.01 && wrong.mean > 4 * same.mean,
+          `the SVG rule on a blank page: ${same.mean.toFixed(2)} off a channel on average, ` +
+          `${(100 * same.far).toFixed(2)} % of pixels far off (another tile: ${wrong.mean.toFixed(2)}, ` +
+          `${(100 * wrong.far).toFixed(2)} %)`);
+    console.log(`the SVG rule (${svgBytes} bytes) drawn: ${same.mean.toFixed(3)} off a channel, ` +
+                `${(100 * same.far).toFixed(3)} % far off; another tile ${wrong.mean.toFixed(2)}, ${(100 * wrong.far).toFixed(2)} %`);
+  }
+  // The default palette's SVG at 600, named without a palette.
+  await open('seed=2026&size=600');
+  await shown(2026, 600);
+  {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-svg')]);
+    check(download.suggestedFilename() === 'bloomtile-2026-600.svg', `the SVG downloads as ${download.suggestedFilename()}`);
+    const got = sha256(await readFile(await download.path()));
+    check(got === goldenHash(2026, 600, 'svg'), `the SVG has sha256 ${got}, not the golden one`);
+  }
+  // Choosing a palette by the keyboard, and one's own colours: the address
+  // follows, in its plain form, where five colours that are a named
+  // palette's are its name.
+  await page.focus('#palettes input[value="default"]');
+  await page.keyboard.press('ArrowRight');
+  await shown(2026, 600, page, 'dark');
+  check(addressFragment() === '#seed=2026&size=600&palette=dark', `after choosing Dark the address is ${addressFragment()}`);
+  const setColour = (role, value) => page.evaluate(([r, v]) => {
+    const input = document.querySelector(`#colours input[data-role="${r}"]`);
+    input.value = v;
+    input.dispatchEvent(new Event('change', { bubbles: true }));
+  }, [role, value]);
+  await setColour(0, '#0d1117');
+  const own = '0d1117-040708-c98f9a-dcc36f-9fb4c2';
+  const ownTile = await shown(2026, 600, page, own);
+  check(addressFragment() === `#seed=2026&size=600&palette=${own}`, `after a colour the address is ${addressFragment()}`);
+  check(await page.evaluate(() => document.querySelectorAll('#palettes input:checked').length) === 0,
+        'with colours of its own, a named palette stays chosen');
+  const ownWanted = await page.evaluate(async (p) => (await import('./bloomtile.mjs')).render(2026n, 600, p), own);
+  check(firstDifference(ownTile, ownWanted) === null, `the own colours' tile is not render()'s: ${firstDifference(ownTile, ownWanted)}`);
+  const ownGround = await page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
+  check(ownGround === 'rgb(13, 17, 23)', `with its own ground the window's ground is ${ownGround}`);
+  {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-svg')]);
+    check(download.suggestedFilename() === `bloomtile-2026-600-${own}.svg`, `the own SVG downloads as ${download.suggestedFilename()}`);
+  }
+  await setColour(0, '#17252b');
+  await shown(2026, 600, page, 'dark');
+  check(addressFragment() === '#seed=2026&size=600&palette=dark', `the dark colours again gave ${addressFragment()}`);
+  // A palette written another way reads as its tile in the plain form.
+  for (const [typed, plain, palette] of [
+    ['seed=7&palette=DARK', '#seed=7&palette=dark', 'dark'], ['seed=7&palette=default', '#seed=7', 'default'],
+    ['palette=17252B-040708-C98F9A-dcc36f-9fb4c2&seed=7', '#seed=7&palette=dark', 'dark'],
+    ['seed=7&palette=7cc2a9-000000-e9b9b9-dddaa7-eaeced&size=400', '#seed=7&size=400', 'default'],
+  ]) {
+    await open(typed);
+    await shown(7, typed.includes('400') ? 400 : 300, page, palette);
+    check(addressFragment() === plain, `#${typed}: the address became ${addressFragment()}, not ${plain}`);
+  }
+  // A bad palette with a good seed and size: choosing a palette mends it.
+  await open('seed=7&size=600&palette=blue');
+  await page.click('#palettes input[value="dark"]');
+  await shown(7, 600, page, 'dark');
+  check(addressFragment() === '#seed=7&size=600&palette=dark', `choosing Dark after a bad palette gave ${addressFragment()}`);
+
+  // The page's thread stays free while it makes three 1200-pixel tiles in
+  // a row, each with its PNG, SVG and CSS: no task of 50 ms or more.
+  await open('seed=2026');
+  await shown(2026, 300);
+  await page.evaluate(() => {
+    window.longTasks = [];
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.longTasks.push(Math.round(entry.duration));
+    }).observe({ type: 'longtask' });
+  });
+  // The observer sees a task of 80 ms made on purpose, so that none seen
+  // later means none was.
+  await page.evaluate(() => setTimeout(() => {
+    const started = performance.now();
+    while (performance.now() - started < 80);
+  }));
+  const seen = await page.waitForFunction(() => window.longTasks.length > 0, null, { timeout: 5_000 })
+    .then(() => page.evaluate(() => window.longTasks.splice(0)), () => []);
+  check(seen.length === 1 && seen[0] >= 80, `the long-task observer saw ${seen.join(', ') || 'nothing'} of an 80 ms task`);
+  const madeStarted = Date.now();
+  for (const seed of [11, 12, 13]) {
+    await page.evaluate((f) => { location.hash = f; }, `seed=${seed}&size=1200`);
+    await page.waitForFunction((s) => document.body.dataset.seed === s && document.body.dataset.size === '1200',
+                               String(seed), { timeout: 20_000 });
+    for (const button of ['#download', '#download-svg']) {
+      await Promise.all([page.waitForEvent('download'), page.click(button)]);
+    }
+    await page.evaluate(() => { delete document.body.dataset.copied; });
+    await page.click('#copy-css');
+    await page.waitForFunction(() => document.body.dataset.copied === 'svg', null, { timeout: 20_000 });
+  }
+  const longTasks = await page.evaluate(() => window.longTasks);
+  console.log(`three 1200-pixel tiles with their PNG, SVG and CSS in ${Date.now() - madeStarted} ms; ` +
+              `long tasks: ${longTasks.length ? longTasks.join(', ') : 'none'}`);
+  check(longTasks.length === 0, `long tasks on the page's thread while it made 1200-pixel tiles: ${longTasks.join(', ')} ms`);
+
+  // The worker's own response carries the policy that governs it: without
+  // 'wasm-unsafe-eval' there, under the page's full policy, no tile, and a
+  // message that says so.
+  {
+    const strict = await serve(webDir, (path) => ({
+      'Content-Security-Policy': path === '/worker.mjs' ? POLICY.replace(" 'wasm-unsafe-eval'", '') : POLICY,
+    }));
+    const where = await (await browser.newContext()).newPage();
+    await where.goto(`${strict.url}#seed=2026`);
+    const said = await where.waitForFunction(() => !document.getElementById('error').hidden &&
+                                                   document.getElementById('error').textContent, null, { timeout: 10_000 })
+      .then((h) => h.jsonValue(), () => 'nothing');
+    check(/WebAssembly/.test(said), `with a worker refused WebAssembly, the page says "${said}"`);
+    await where.context().close();
+    strict.close();
+  }
+
   // Addresses that are not a tile: a message in the page, the address
   // quoted whole up to 48 characters and cut with "…" beyond, kept inside
   // the panel, and buttons that look as unusable as they are.
@@ -292,7 +494,11 @@ try {
     ['seed', `Its seed is empty: a seed is decimal digits, ${example}`],
     ['seed=000&size=600&seed=', '“seed” twice'],
     ['seed=7&size=', `Its size is empty: a tile is 300, 400, 600 or 1200 pixels wide, ${example}`],
-    ['seed=7&=600', `Its field “=600” has no name: a tile's address holds a seed and perhaps a size, ${example}`],
+    ['seed=7&=600', `Its field “=600” has no name: a tile's address holds a seed and perhaps a size and a palette, ${example}`],
+    ['seed=7&palette=blue', '“blue” is not a palette: a palette is default, dark, or five rrggbb colours joined by “-”, ' +
+                            'as in #seed=2026&palette=dark.'],
+    ['seed=7&palette=', 'Its palette is empty: a palette is default, dark'],
+    ['seed=7&palette=17252b-040708-c98f9a-dcc36f', '“17252b-040708-c98f9a-dcc36f” is not a palette'],
     // The quoted address at the length quoted whole, and one character
     // over, in letters and in characters of two UTF-16 units.
     [`seed=${'a'.repeat(42)}`, 'is not a seed'], [`seed=${'a'.repeat(43)}`, 'is not a seed'],
@@ -337,10 +543,10 @@ try {
       const s = getComputedStyle(document.getElementById(id));
       return { color: s.color, background: s.backgroundColor, border: s.borderStyle, cursor: s.cursor };
     };
-    return { off: ['download', 'copy-css'].map((id) => document.getElementById(id).disabled),
+    return { off: ['download', 'download-svg', 'copy-css', 'copy-css-png'].map((id) => document.getElementById(id).disabled),
              enabled: style('new-tile'), disabled: style('download') };
   });
-  check(look.off.every(Boolean), `with no tile, "Download PNG" and "Copy CSS" are enabled: ${look.off}`);
+  check(look.off.every(Boolean), `with no tile, the downloads and "Copy CSS" are enabled: ${look.off}`);
   for (const property of ['color', 'background', 'border']) {
     check(look.enabled[property] !== look.disabled[property],
           `a disabled button's ${property} is an enabled one's: ${look.disabled[property]}`);
