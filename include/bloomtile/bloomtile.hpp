@@ -11,9 +11,10 @@
 //
 // The library's manners:
 // - Threads: render(), run(), write_ppm(), encode_png(), write_png(),
-//   encode_svg() and write_svg() keep no state between calls
-//   and may be called from many threads at once, each call with its own
-//   stream and its own source.
+//   encode_svg() and write_svg() may be called from many threads at once,
+//   each call with its own stream and its own source. None keeps anything
+//   of one call for the next but memory: render() and run() keep their
+//   canvas per thread (see Renderer).
 // - The source: called only during the render(), run() or SVG it is given to,
 //   from the calling thread, and never kept afterwards.
 // - Nothing is printed, and the process is never ended: every failure is
@@ -35,6 +36,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -259,6 +261,61 @@ std::vector<std::uint8_t> encode_png(const Image& image);
 // without drawing, when the canvas cannot be had; may throw std::bad_alloc
 // when memory runs out while drawing. Any other error is the write's.
 [[nodiscard]] std::error_code run(std::FILE* out, const RandomSource& next_uniform);
+
+// The memory of render() and run(), kept from one tile to the next: the way
+// for a thread that makes many tiles, such as one of a server's pool. Each
+// tile is drawn on one canvas of about 1.4 MiB, with the writer's 64 KiB
+// beside it, mapped from the system (a 2 MiB page where Linux offers one).
+// A renderer maps it at its first tile and keeps it until it is destroyed,
+// so that later tiles map, unmap and fault in nothing: the canvas is only
+// cleared back to the ground between tiles. Nothing else of a tile reaches
+// the next: every call gives what the free function gives for the same
+// arguments, byte for byte.
+//
+// One renderer serves one call at a time: keep one per thread, as with a
+// stream. (A source may call render() or another renderer meanwhile; it
+// must not destroy or move this one.) Not copyable; a moved-from renderer
+// has no memory, and takes new memory at its next call.
+//
+// render() and run() themselves draw with a renderer of the calling
+// thread's own (thread_local), made at the thread's first call. Its memory
+// stays the thread's until the thread ends, when its destructor returns it
+// to the system; that of the process's main thread, at exit(). (A shared
+// library that links bloomtile in is kept loaded, by the C++ runtime, until
+// every thread that called it has ended.) A thread that makes one tile and
+// then runs for long without another holds the memory meanwhile.
+class Renderer {
+ public:
+  Renderer() noexcept;
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+  Renderer(Renderer&& other) noexcept;
+  Renderer& operator=(Renderer&& other) noexcept;
+
+  // As the free render(source, size, palette), with the same refusals and
+  // the same std::bad_alloc when the canvas or the image cannot be had.
+  Image render(const RandomSource& next_uniform, int size = kDefaultSize,
+               const Palette& palette = default_palette());
+
+  // The same picture into `image`, whose pixels' memory is kept where it
+  // is large enough: a caller that passes the same Image tile after tile
+  // allocates nothing per tile (a new vector of 4.3 MB, at 1200 pixels, is
+  // a map and an unmap of the system's each time for some allocators).
+  // Refuses a size and an empty source as render() does, leaving `image`
+  // as it was; on any other exception (a refused draw, std::bad_alloc)
+  // `image` is left empty.
+  void render_into(Image& image, const RandomSource& next_uniform, int size = kDefaultSize,
+                   const Palette& palette = default_palette());
+
+  // As the free run(out, source): RunError::kNoCanvas, without drawing or
+  // throwing, when the canvas cannot be had.
+  [[nodiscard]] std::error_code run(std::FILE* out, const RandomSource& next_uniform);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;  // the canvas, from the first call on
+};
 
 }  // namespace bloomtile
 

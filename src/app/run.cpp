@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/renderer.hpp"
 #include "core/canvas.hpp"
 #include "core/random_source.hpp"
 #include "output/image_writer.hpp"
@@ -55,20 +56,20 @@ std::error_code make_error_code(RunError error) noexcept {
   return {static_cast<int>(error), run_category()};
 }
 
-Image render(const RandomSource& next_uniform) {
-  return render_with(next_uniform, FillPath::kCertified);
-}
+// The public calls draw on the thread's own canvas (app/renderer.cpp);
+// render_with() and run_with() on a fresh one each time.
+Image render(const RandomSource& next_uniform) { return thread_renderer().render(next_uniform); }
 
 Image render(const RandomSource& next_uniform, int size) {
-  return render_with(next_uniform, FillPath::kCertified, size);
+  return thread_renderer().render(next_uniform, size);
 }
 
 std::error_code run(std::FILE* out, const RandomSource& next_uniform) {
-  return run_with(out, next_uniform, FillPath::kCertified);
+  return thread_renderer().run(out, next_uniform);
 }
 
 Image render(const RandomSource& next_uniform, int size, const Palette& palette) {
-  return render_with(next_uniform, FillPath::kCertified, size, palette);
+  return thread_renderer().render(next_uniform, size, palette);
 }
 
 Image render_with(const RandomSource& next_uniform, FillPath path, int size,

@@ -18,6 +18,13 @@ Canvas::Canvas(std::size_t extra_bytes, const std::nothrow_t&) noexcept
   palette_size_ = 1;
 }
 
+void Canvas::clear() {
+  std::memset(samples_.data(), 0, kBytes);
+  palette_ = {};
+  palette_[0] = kBackgroundColor;
+  palette_size_ = 1;
+}
+
 std::uint8_t Canvas::palette_index(Color color) {
   for (int i = 0; i < palette_size_; ++i) {
     if (palette_[static_cast<std::size_t>(i)] == color) return static_cast<std::uint8_t>(i);

@@ -32,6 +32,12 @@ class Canvas {
   Canvas(std::size_t extra_bytes, const std::nothrow_t&) noexcept;
   bool has_memory() const { return samples_.data() != nullptr; }
 
+  // Makes the canvas as it was made: every sample the background again, and
+  // the palette the background alone. For a canvas kept from one drawing to
+  // the next, whose memory is then not mapped again. The extra bytes are
+  // left as they are.
+  void clear();
+
   // Makes `color` the colour of index 0, the colour of every sample not yet
   // written: for a drawing on another ground. Asked before anything is
   // drawn, while the palette holds the ground alone.

@@ -225,7 +225,10 @@ TEST(Run, NoCanvasAndAWriteFailingWithEnomemAreToldApart) {
     const rlimit limit{room, room};
     if (out == nullptr || setrlimit(RLIMIT_AS, &limit) != 0) return 9;
     int draws = 0;
-    const std::error_code error = run(out, [&draws] {
+    // A renderer of its own: the thread's, which run() takes, holds its
+    // canvas since the call above.
+    Renderer renderer;
+    const std::error_code error = renderer.run(out, [&draws] {
       ++draws;
       return 0.5;
     });

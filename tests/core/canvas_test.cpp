@@ -25,6 +25,24 @@ TEST(Canvas, StartsAsBackgroundAndWritesHalfOpenRuns) {
   EXPECT_EQ(canvas.sample(7, 5), kBackgroundColor);
 }
 
+// A canvas kept for the next drawing: cleared, it is a fresh one, ground,
+// samples and palette, the extra bytes aside.
+TEST(Canvas, ClearedIsAsMade) {
+  Canvas canvas(16), fresh;
+  canvas.set_ground(kBlack);
+  canvas.write_run(0, 0, kCanvasSize, kLargeDiscColor);
+  canvas.write_run(kCanvasSize - 1, 3, 4, Color{1, 2, 3});
+  canvas.extra()[0] = 9;
+  canvas.clear();
+  EXPECT_TRUE(canvas == fresh);
+  EXPECT_EQ(canvas.sample(0, 0), kBackgroundColor);
+  EXPECT_EQ(canvas.sample(kCanvasSize - 1, 3), kBackgroundColor);
+  EXPECT_EQ(canvas.palette_size(), 1);
+  EXPECT_EQ(canvas.palette_color(2), Color{});
+  EXPECT_EQ(canvas.palette_index(kLargePetalColor), 1);
+  EXPECT_EQ(canvas.extra()[0], 9);
+}
+
 TEST(Canvas, EqualWhenSamplesAgreeWhateverThePaletteOrder) {
   Canvas a, b;
   a.write_run(0, 0, 1, kBlack);
