@@ -75,12 +75,11 @@ void to_rgba(const bloomtile::Image& image) {
 
 void keep_error(const std::exception& e) { last_error = e.what(); }
 
-// An image as RGBA in `result`, or null with the refusal's message.
+// What `make` leaves and where it is, or null with the refusal's message.
 template <class Make>
-const std::uint8_t* guarded_rgba(Make make) {
+const std::uint8_t* guarded_bytes(Make make) {
   try {
-    to_rgba(make());
-    return rgba.get();
+    return make();
   } catch (const std::exception& e) {
     keep_error(e);
   } catch (...) {
@@ -90,19 +89,22 @@ const std::uint8_t* guarded_rgba(Make make) {
   return nullptr;
 }
 
+// An image as RGBA in `rgba`, or null with the refusal's message.
+template <class Make>
+const std::uint8_t* guarded_rgba(Make make) {
+  return guarded_bytes([&] {
+    to_rgba(make());
+    return rgba.get();
+  });
+}
+
 template <class Make>
 const std::uint8_t* guarded(Make make) {
-  try {
+  return guarded_bytes([&] {
     result = make();
     result_size = result.size();
     return result.data();
-  } catch (const std::exception& e) {
-    keep_error(e);
-  } catch (...) {
-    last_error = "unknown failure";
-  }
-  result_size = 0;
-  return nullptr;
+  });
 }
 
 // The seed in two 32-bit halves: JavaScript numbers hold 53 bits.
