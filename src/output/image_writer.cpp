@@ -18,8 +18,8 @@
 namespace bloomtile {
 namespace {
 
-// One pixel's line, "r g b\n", in the first `size` of 16 bytes, kept in a
-// vector register while it is copied.
+// One pixel's line, "r g b\n", in the first `size` of 16 bytes, copied as
+// one vector.
 struct PixelLine {
   TextWords text;
   std::size_t size;
@@ -67,8 +67,7 @@ FourLines four_of(const PixelLine& line) {
 // Sixteen bytes of text stored at any byte of the buffer (raw storage, read
 // back only as bytes). Stored as words, not as bytes (which may alias any
 // object), the text cannot alias the write position or the lines' tables,
-// which the compiler then keeps in registers through a row instead of
-// storing and reloading them at every line.
+// which therefore need not be stored and read again at every line.
 inline void store_text(char* at, const TextWords& text) {
   *reinterpret_cast<UnalignedTextWords*>(at) = text;
 }
@@ -159,8 +158,8 @@ class TextSink {
     std::size_t size;
     std::uint64_t lanes;
   };
-  // Its own, not shared: the compiler then keeps the write position in a
-  // register through a whole row.
+  // Its own, not shared, so that no other object's stores may alias the
+  // write position.
   LineEmitter emit_;
   std::array<FourLines, Canvas::kMaxColors> lines_;
   std::array<MixedLine, 256> mixed_;  // a line only where `lanes` is set

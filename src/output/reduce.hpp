@@ -166,7 +166,7 @@ class PairSums {
 };
 
 // Canvas rows lie kCanvasSize bytes apart: one pointer to a block's first
-// sample reaches all of it, which leaves the compiler registers to spare.
+// sample reaches all of it.
 inline const std::uint8_t* below(const std::uint8_t* sample, int rows) {
   return sample + static_cast<std::ptrdiff_t>(rows) * kCanvasSize;
 }
@@ -223,8 +223,8 @@ void reduce_blocks_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
       const Words4 uniform = reinterpret_cast<Words4>(words == ((words << 8) | (words >> 24))) &
                              reinterpret_cast<Words4>(differ_words == Words4{});
       // The lanes (all ones or zero) in two words: a block's test is then
-      // one bit of a register. Written out four times, not looped: no
-      // counter, and no vector spilled to read one lane at a time.
+      // one bit of a word. Written out four times, not looped: no counter,
+      // and no vector read one lane at a time.
       std::uint64_t halves[2];
       std::memcpy(halves, &uniform, 16);
       const auto block = [&](int k) {

@@ -1,4 +1,4 @@
-#include "raster/convex_fill.hpp"
+#include "raster/certified_fill.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +10,40 @@
 #include <string>
 #include <vector>
 
-#include "raster/convex_fill_internal.hpp"
+#include "raster/candidate_tables.hpp"
+#include "raster/certificate.hpp"
+#include "raster/certified_basics.hpp"
 #include "support/fill_compare.hpp"
 #include "support/outlines.hpp"
 #include "support/printers.hpp"
 
-namespace bloomtile::convex {
+namespace bloomtile::certified {
 namespace {
 
-// Constructed outlines for each part of the fast fill's exactness argument,
-// compared cell by cell with the plain fill (and the searched path).
-// Random outlines almost never reach these cases; each row names what it
-// pins.
+// Constructed outlines for each part of the certified fill's exactness
+// argument (docs/certified-fill.md), compared cell by cell with the plain
+// fill (and the searched path). Random outlines almost never reach these
+// cases; each row names what it pins.
+//
+// What they pin, each failing without it (seen by writing the fault in):
+// - the margin's factor down to 2u (step 7): the nearly collinear vertex, at
+//   both ends, in the stepwise search and in the tables, fails at every
+//   factor below 3.8u, so a margin cut to 2^-52 fails; crossings within ulps
+//   of a bisection candidate, on the outside of either end, fail a margin of
+//   0;
+// - the W term (step 4): a long edge crossing near x = 0, where |t| is small
+//   and the error is that of q;
+// - a level closing edge kept out of the tables: one at y = -2^-1074, whose
+//   product underflows on scanline 0;
+// - an edge with 0 < |dy| < kSmallestSlope kept out of the chains (step 6);
+// - the width hair (step 8): a half-width a hair under 128 far from the
+//   origin;
+// - the look-up's upper bound: an estimate on a tree's outer end, read past
+//   the table;
+// - the wrap of columns far from the canvas.
+// The absolute term 1, which only underflows need (step 6), has no case.
+// Debug builds also check every settled run against is_inside itself
+// (ConvexFill::settled_as_is_inside_says in raster/certified_fill.cpp).
 struct ConstructedCase {
   const char* name;
   std::vector<Outline> (*outlines)();
@@ -229,4 +251,4 @@ TEST(Chain, EstimatesTheSpanningEdgesCrossings) {
 }
 
 }  // namespace
-}  // namespace bloomtile::convex
+}  // namespace bloomtile::certified
