@@ -137,7 +137,12 @@ class TextSink {
     for (MixedLine& kept : mixed_) kept.lanes = ~std::uint64_t{0};
   }
 
-  void same_four(std::uint8_t index) { emit_.four_lines(lines_[index]); }
+  // Four lines at a time, then one at a time.
+  template <int N>
+  void same_run(std::uint8_t index) {
+    for (int k = 0; k + 4 <= N; k += 4) emit_.four_lines(lines_[index]);
+    for (int k = 0; k < N % 4; ++k) same(index);
+  }
   void same(std::uint8_t index) { emit_.one_of(lines_[index]); }
   template <int Factor>
   void mixed(MixedBlock<Factor> block) {
