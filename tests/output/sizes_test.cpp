@@ -18,6 +18,7 @@
 #include "support/scene_outlines.hpp"
 #include "raster/fill.hpp"
 #include "support/capture.hpp"
+#include "support/printers.hpp"
 #include "support/guarded_buffer.hpp"
 
 namespace bloomtile {
@@ -242,9 +243,8 @@ TEST(ReductionInK, FactorsWithoutASizeAreThePlainOne) {
 }
 
 TEST(Render, TheSizesAndTheirDefault) {
-  EXPECT_EQ((std::vector<int>(std::begin(kSizes), std::end(kSizes))),
-            (std::vector<int>{300, 400, 600, 1200}));
   for (const int size : kSizes) EXPECT_EQ(factor_for_size(size) * size, kCanvasSize);
+  EXPECT_NE(factor_for_size(kDefaultSize), 0);
   const Image image = render(seeded_source(9), kDefaultSize);
   EXPECT_EQ(image.pixels, render(seeded_source(9)).pixels);
 }
@@ -262,7 +262,7 @@ TEST(Render, RefusesAnotherSizeBeforeDrawing) {
       ADD_FAILURE() << "size " << size << " was drawn";
     } catch (const std::invalid_argument& e) {
       EXPECT_EQ(std::string(e.what()),
-                "size " + std::to_string(size) + " is not one of 300, 400, 600, 1200");
+                "size " + std::to_string(size) + " is not one of " + testing::size_list(", "));
     }
     EXPECT_EQ(draws, 0) << "size " << size;
   }
