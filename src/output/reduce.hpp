@@ -303,10 +303,12 @@ void reduce_blocks_by_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
     const std::uint8_t* const top = below(canvas.indices(), Factor * i);
     // The first row of a row of blocks is the canvas's last only for k = 1:
     // then the samples one on of its last group pass the canvas's end. The
-    // last row of the last row of blocks is the canvas's last: for k = 3,
-    // 5 and 6, whose groups are narrower than a vector, its last vector
-    // passes the end too. That one group is tested sample by sample.
-    const std::uint8_t* const end = top + kCanvasSize - (i + 1 == kRows ? G::kColumns : 0);
+    // last row of the last row of blocks is the canvas's last: where groups
+    // are narrower than a vector (k = 3, 5, 6), its last vector passes the
+    // end too. Then that one group is tested sample by sample.
+    constexpr bool kLastGroupFits = G::kColumns == 16 && Factor > 1;
+    const bool last_apart = !kLastGroupFits && i + 1 == kRows;
+    const std::uint8_t* const end = top + kCanvasSize - (last_apart ? G::kColumns : 0);
     for (const std::uint8_t* group = top; group < end; group += G::kColumns) {
       Bytes16 first, next;
       std::memcpy(&first, group, 16);
@@ -319,7 +321,7 @@ void reduce_blocks_by_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
       }
       reduce_group<Factor>(sums, group, first ^ next, rows_differ, sink);
     }
-    if (i + 1 == kRows) reduce_last_group<Factor>(sums, end, sink);
+    if (last_apart) reduce_last_group<Factor>(sums, end, sink);
     sink.row_done();
   }
 }
