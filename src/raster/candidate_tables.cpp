@@ -51,4 +51,20 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
   last_ = Double2{} + (n - 1);
   return true;
 }
+bool CandidateTables::settle_scalar(Double2 t, Double2 margin, double& left,
+                                    double& right) const {
+  bool settled = true;
+  for (int lane = 0; lane < 2; ++lane) {
+    double place = std::abs((t[lane] - entries_[lane]) * scale_[lane]);
+    place = place < last_[lane] ? place : last_[lane];
+    const double* const at = entries_ + 2 * static_cast<std::ptrdiff_t>(place);
+    const double lower = at[lane], upper = at[2 + lane];
+    const double low = t[lane] - lower, high = upper - t[lane];
+    const double nearer = low < high ? low : high;
+    settled = settled && nearer > margin[lane];
+    (lane == 0 ? left : right) = lane == 0 ? upper : lower;
+  }
+  return settled;
+}
+
 }  // namespace bloomtile::certified

@@ -34,8 +34,9 @@ class CandidateTables {
   // of the left end's interval and the lower end of the right end's. A
   // bisection for an end whose answers change within the margin of its
   // estimate ends there, since every candidate it asks lies beyond that
-  // margin (docs/certified-fill.md, step 9). An interval's number comes from t's place on the even grid the
-  // candidates round from; it is only a guess, which the check certifies.
+  // margin (docs/certified-fill.md, step 9). An interval's number comes from
+  // t's place on the even grid the candidates round from; it is only a
+  // guess, which the check certifies.
   bool settle(Double2 t, Double2 margin, double& left, double& right) const {
     const Intervals at = intervals(t);
     const Double2 lower = at.lower, upper = at.upper;
@@ -47,6 +48,10 @@ class CandidateTables {
     right = lower[1];
     return nearer[0] > margin[0] && nearer[1] > margin[1];
   }
+
+  // settle() one end after the other, in doubles: its scalar twin, which
+  // the tests compare it with. The same answer and candidates.
+  bool settle_scalar(Double2 t, Double2 margin, double& left, double& right) const;
 
   // settle() for one end alone: lane 0, the left end's, or lane 1, the
   // right end's.
