@@ -29,6 +29,11 @@ straightforward::RowCanvas drawn_row_canvas() {
 
 using PixelSpan = std::span<std::uint8_t, kPixelBytes>;
 
+// One benchmark for the factor of each size.
+void each_factor(benchmark::internal::Benchmark* b) {
+  for (const int size : kSizes) b->Arg(factor_for_size(size));
+}
+
 void BM_Reduce(benchmark::State& state) {
   const Canvas canvas = drawn_canvas();
   std::vector<std::uint8_t> pixels(kPixelBytes);
@@ -39,9 +44,9 @@ void BM_Reduce(benchmark::State& state) {
 }
 BENCHMARK(BM_Reduce)->Unit(benchmark::kMicrosecond);
 
-// The reduction by each factor k (1200 / k pixels a side), and beside it a
-// plain one: every k x k block summed through the palette and divided,
-// with no test for blocks of one colour.
+// The reduction by each factor k (1200 / k pixels a side), and beside it
+// the plain one (reduce_canvas_plain): every k x k block summed and
+// divided, with no test for blocks of one colour.
 void BM_ReduceByFactor(benchmark::State& state) {
   const int k = static_cast<int>(state.range(0));
   const Canvas canvas = drawn_canvas();
@@ -51,33 +56,18 @@ void BM_ReduceByFactor(benchmark::State& state) {
     benchmark::DoNotOptimize(pixels.data());
   }
 }
-BENCHMARK(BM_ReduceByFactor)->Arg(4)->Arg(3)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-template <int K>
-void plain_reduce(const Canvas& canvas, std::uint8_t* out) {
-  for (int i = 0; i < reduced_size(K); ++i) {
-    for (int x = 0; x < reduced_size(K); ++x) {
-      Color sum{};
-      for (int r = K * i; r < K * i + K; ++r) {
-        for (int c = K * x; c < K * x + K; ++c) sum = add_colors(sum, canvas.sample(r, c));
-      }
-      *out++ = static_cast<std::uint8_t>(sum.red / (K * K));
-      *out++ = static_cast<std::uint8_t>(sum.green / (K * K));
-      *out++ = static_cast<std::uint8_t>(sum.blue / (K * K));
-    }
-  }
-}
+BENCHMARK(BM_ReduceByFactor)->Apply(each_factor)->Unit(benchmark::kMicrosecond);
 
 void BM_ReducePlainByFactor(benchmark::State& state) {
   const int k = static_cast<int>(state.range(0));
   const Canvas canvas = drawn_canvas();
   std::vector<std::uint8_t> pixels(reduced_bytes(k));
   for (auto _ : state) {
-    with_factor(k, [&](auto f) { plain_reduce<decltype(f)::value>(canvas, pixels.data()); });
+    reduce_canvas_plain(canvas, k, pixels);
     benchmark::DoNotOptimize(pixels.data());
   }
 }
-BENCHMARK(BM_ReducePlainByFactor)->Arg(4)->Arg(3)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReducePlainByFactor)->Apply(each_factor)->Unit(benchmark::kMicrosecond);
 
 void BM_ReduceStraightforward(benchmark::State& state) {
   const straightforward::RowCanvas drawn = drawn_row_canvas();
@@ -110,7 +100,7 @@ void BM_WriteImageAtFactor(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(write_image(null, canvas, buffer, k));
   std::fclose(null);
 }
-BENCHMARK(BM_WriteImageAtFactor)->Arg(4)->Arg(3)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteImageAtFactor)->Apply(each_factor)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteImageStraightforward(benchmark::State& state) {
   const straightforward::RowCanvas drawn = drawn_row_canvas();

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <string>
@@ -81,11 +82,21 @@ std::uint64_t seed_from(std::string_view text) {
                    ": a seed is decimal digits only, from 0 to 18446744073709551615"};
 }
 
+// kSizes as text: "300, 400, 600 or 1200".
+std::string size_choices() {
+  std::string text;
+  for (std::size_t i = 0; i < std::size(bloomtile::kSizes); ++i) {
+    if (i > 0) text += i + 1 == std::size(bloomtile::kSizes) ? " or " : ", ";
+    text += std::to_string(bloomtile::kSizes[i]);
+  }
+  return text;
+}
+
 int size_from(std::string_view text) {
   for (const int size : bloomtile::kSizes) {
     if (text == std::to_string(size)) return size;
   }
-  throw UsageError{"--size " + shown(text) + ": the size is 300, 400, 600 or 1200"};
+  throw UsageError{"--size " + shown(text) + ": the size is " + size_choices()};
 }
 
 std::optional<bloomtile::TileFormat> format_named(std::string_view name) {
@@ -273,7 +284,9 @@ std::optional<CommandLine> parse_command_line(int argc, char** argv) {
                  "The tile's seed, decimal digits from 0 to 18446744073709551615 "
                  "(default: a fresh one, as bloomtile picks it)")
       ->type_name("N");
-  app.add_option("--size", size, "Pixels a side: 300, 400, 600 or 1200 (default 300)")
+  app.add_option("--size", size,
+                 "Pixels a side: " + size_choices() + " (default " +
+                     std::to_string(bloomtile::kDefaultSize) + ")")
       ->type_name("PIXELS");
   app.add_option("--format", format,
                  "ppm, png or svg (default: from the output file's extension; PPM on "

@@ -18,8 +18,8 @@
 namespace bloomtile {
 namespace {
 
-// One pixel's line, "r g b\n", in the first `size` of 16 bytes, kept in a
-// vector register while it is copied.
+// One pixel's line, "r g b\n", in the first `size` of 16 bytes, copied as
+// one vector.
 struct PixelLine {
   TextWords text;
   std::size_t size;
@@ -67,8 +67,7 @@ FourLines four_of(const PixelLine& line) {
 // Sixteen bytes of text stored at any byte of the buffer (raw storage, read
 // back only as bytes). Stored as words, not as bytes (which may alias any
 // object), the text cannot alias the write position or the lines' tables,
-// which the compiler then keeps in registers through a row instead of
-// storing and reloading them at every line.
+// which therefore need not be stored and read again at every line.
 inline void store_text(char* at, const TextWords& text) {
   *reinterpret_cast<UnalignedTextWords*>(at) = text;
 }
@@ -138,7 +137,12 @@ class TextSink {
     for (MixedLine& kept : mixed_) kept.lanes = ~std::uint64_t{0};
   }
 
-  void same_four(std::uint8_t index) { emit_.four_lines(lines_[index]); }
+  // Four lines at a time, then one at a time.
+  template <int N>
+  void same_run(std::uint8_t index) {
+    for (int k = 0; k + 4 <= N; k += 4) emit_.four_lines(lines_[index]);
+    for (int k = 0; k < N % 4; ++k) same(index);
+  }
   void same(std::uint8_t index) { emit_.one_of(lines_[index]); }
   template <int Factor>
   void mixed(MixedBlock<Factor> block) {
@@ -159,8 +163,8 @@ class TextSink {
     std::size_t size;
     std::uint64_t lanes;
   };
-  // Its own, not shared: the compiler then keeps the write position in a
-  // register through a whole row.
+  // Its own, not shared, so that no other object's stores may alias the
+  // write position.
   LineEmitter emit_;
   std::array<FourLines, Canvas::kMaxColors> lines_;
   std::array<MixedLine, 256> mixed_;  // a line only where `lanes` is set

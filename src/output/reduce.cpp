@@ -34,9 +34,14 @@ class PixelSink {
     }
   }
 
-  void same_four(std::uint8_t index) {
-    std::memcpy(out_, four_[index].data(), 12);
-    out_ += 12;
+  // Four pixels at a time, then one at a time.
+  template <int N>
+  void same_run(std::uint8_t index) {
+    for (int k = 0; k + 4 <= N; k += 4) {
+      std::memcpy(out_, four_[index].data(), 12);
+      out_ += 12;
+    }
+    for (int k = 0; k < N % 4; ++k) same(index);
   }
   void same(std::uint8_t index) {
     std::memcpy(out_, four_[index].data(), 3);
@@ -62,7 +67,9 @@ void reduce_canvas(const Canvas& canvas, std::span<std::uint8_t, kPixelBytes> pi
   reduce_blocks(canvas, sink);
 }
 
-void reduce_canvas(const Canvas& canvas, int factor, std::span<std::uint8_t> pixels) {
+namespace {
+
+void check_reduction(int factor, std::span<std::uint8_t> pixels) {
   if (!is_reduction_factor(factor)) {
     throw std::invalid_argument("reduce_canvas: no reduction by " + std::to_string(factor));
   }
@@ -70,8 +77,37 @@ void reduce_canvas(const Canvas& canvas, int factor, std::span<std::uint8_t> pix
     throw std::invalid_argument("reduce_canvas: " + std::to_string(pixels.size()) +
                                 " bytes for an image of " + std::to_string(reduced_bytes(factor)));
   }
+}
+
+}  // namespace
+
+void reduce_canvas(const Canvas& canvas, int factor, std::span<std::uint8_t> pixels) {
+  check_reduction(factor, pixels);
   PixelSink sink(canvas, pixels.data());
   with_factor(factor, [&](auto k) { reduce_blocks_by<decltype(k)::value>(canvas, sink); });
+}
+
+void reduce_canvas_plain(const Canvas& canvas, int factor, std::span<std::uint8_t> pixels) {
+  check_reduction(factor, pixels);
+  detail::reduce_plain(canvas, factor, pixels.data());
+}
+
+void detail::reduce_plain(const Canvas& canvas, int factor, std::uint8_t* out) {
+  const int size = reduced_size(factor);
+  for (int i = 0; i < size; ++i) {
+    for (int x = 0; x < size; ++x) {
+      int sum[3] = {0, 0, 0};
+      for (int r = factor * i; r < factor * i + factor; ++r) {
+        for (int c = factor * x; c < factor * x + factor; ++c) {
+          const Color s = canvas.sample(r, c);
+          sum[0] += s.red;
+          sum[1] += s.green;
+          sum[2] += s.blue;
+        }
+      }
+      for (const int v : sum) *out++ = static_cast<std::uint8_t>(v / (factor * factor));
+    }
+  }
 }
 
 }  // namespace bloomtile

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <bloomtile/bloomtile.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <type_traits>
+#include <utility>
 
 #include "core/canvas.hpp"
 #include "core/constants.hpp"
@@ -21,15 +24,16 @@ namespace bloomtile {
 // the mean of its 16 samples.
 inline constexpr std::size_t kPixelBytes = std::size_t{3} * kOutputSize * kOutputSize;
 
-// The same canvas reduced by another factor k, 1 to 4 samples per pixel
-// along each axis: kCanvasSize / k pixels a side, pixel (i, x) the sum of
-// rows ki..ki+k-1, columns kx..kx+k-1, each component divided by k * k
-// with truncation. k = 4 is the image above. Every factor divides the
-// canvas, so every size tiles as the canvas does.
-inline constexpr int kMinFactor = 1;
-inline constexpr int kMaxFactor = 4;
+// The same canvas reduced by another factor k, one for each of kSizes:
+// kCanvasSize / k pixels a side, pixel (i, x) the sum of rows ki..ki+k-1,
+// columns kx..kx+k-1, each component divided by k * k with truncation.
+// k = 4 is the image above. Every factor divides the canvas, so every size
+// tiles as the canvas does.
 constexpr bool is_reduction_factor(int factor) {
-  return factor >= kMinFactor && factor <= kMaxFactor && kCanvasSize % factor == 0;
+  for (const int size : kSizes) {
+    if (factor > 0 && factor * size == kCanvasSize) return true;
+  }
+  return false;
 }
 constexpr int reduced_size(int factor) { return kCanvasSize / factor; }
 constexpr std::size_t reduced_bytes(int factor) {
@@ -38,8 +42,8 @@ constexpr std::size_t reduced_bytes(int factor) {
 }
 // The factor that gives `size` pixels a side, or 0 when none does.
 constexpr int factor_for_size(int size) {
-  for (int k = kMinFactor; k <= kMaxFactor; ++k) {
-    if (is_reduction_factor(k) && reduced_size(k) == size) return k;
+  for (const int s : kSizes) {
+    if (s == size && kCanvasSize % size == 0) return kCanvasSize / size;
   }
   return 0;
 }
@@ -72,25 +76,27 @@ struct MixedBlock {
   }
 };
 
-// Hands the reduced image to `sink`, pixel by pixel in row-major order:
-//   sink.same_four(index)  four pixels whose 64 samples all hold palette
-//                          index `index`, whose colour they then are;
-//   sink.same(index)       one such pixel;
-//   sink.mixed(block)      one pixel of several colours, a
-//                          MixedBlock<kSupersample>;
-//   sink.row_done()        after each row of pixels.
-// Most blocks lie inside one shape: sixteen equal samples, whose mean is
-// their colour. Four blocks at a time are tested for that with a few vector
-// compares; only the others are summed.
-template <class Sink>
-void reduce_blocks(const Canvas& canvas, Sink& sink);
-
-// The same for factor `Factor`: a block of k x k equal samples is
-// same(index), any other mixed(MixedBlock<Factor>), and four blocks side
-// by side of one index may be same_four(index); row_done() after each of
-// the reduced_size(Factor) rows. For Factor 4 it is reduce_blocks.
+// Hands the image reduced by `Factor` to `sink`, pixel by pixel in
+// row-major order:
+//   sink.same_run<N>(index)  N pixels side by side whose samples all hold
+//                            palette index `index`, whose colour they then
+//                            are (N is detail::Group<Factor>::kBlocks);
+//   sink.same(index)         one such pixel;
+//   sink.mixed(block)        one pixel of several colours, a
+//                            MixedBlock<Factor>;
+//   sink.row_done()          after each of the reduced_size(Factor) rows.
+// Most blocks lie inside one shape: k x k equal samples, whose mean is their
+// colour. The blocks that one 16-byte vector of each of their k rows covers
+// (a group) are tested for that together with a few vector compares; only
+// the others are summed.
 template <int Factor, class Sink>
 void reduce_blocks_by(const Canvas& canvas, Sink& sink);
+
+// The same at the image's own factor, kSupersample.
+template <class Sink>
+void reduce_blocks(const Canvas& canvas, Sink& sink) {
+  reduce_blocks_by<kSupersample>(canvas, sink);
+}
 
 // Calls `f` with std::integral_constant<int, k> for a runtime factor k, so
 // that each factor's loop is compiled for it. `factor` must be valid.
@@ -102,6 +108,10 @@ void reduce_canvas(const Canvas& canvas, std::span<std::uint8_t, kPixelBytes> pi
 // Writes the reduced_bytes(factor) of the image at `factor` to `pixels`;
 // throws std::invalid_argument for another factor or another length.
 void reduce_canvas(const Canvas& canvas, int factor, std::span<std::uint8_t> pixels);
+// The same, as the definition has it: each component of each block's
+// samples summed, then divided, one pixel after another. The scalar twin of
+// reduce_canvas, which the tests compare it with; the same exceptions.
+void reduce_canvas_plain(const Canvas& canvas, int factor, std::span<std::uint8_t> pixels);
 
 // ---------------------------------------------------------------------------
 
@@ -166,7 +176,7 @@ class PairSums {
 };
 
 // Canvas rows lie kCanvasSize bytes apart: one pointer to a block's first
-// sample reaches all of it, which leaves the compiler registers to spare.
+// sample reaches all of it.
 inline const std::uint8_t* below(const std::uint8_t* sample, int rows) {
   return sample + static_cast<std::ptrdiff_t>(rows) * kCanvasSize;
 }
@@ -186,165 +196,140 @@ inline bool all_zero(Bytes16 bytes) {
   return (halves[0] | halves[1]) == 0;
 }
 
-inline constexpr Bytes16 kAllButLast = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
-                                        0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0};
-
-template <class Sums, class Sink>
-void reduce_blocks_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
-  static_assert(kSupersample == 4, "four blocks are 16 bytes of a row");
-  static_assert(kCanvasSize % 16 == 0);
-  for (int i = 0; i < kOutputSize; ++i) {
-    const std::uint8_t* const top = below(canvas.indices(), kSupersample * i);
-    for (const std::uint8_t* four = top; four < top + kCanvasSize; four += 16) {
-      Bytes16 a, b, c, d;
-      std::memcpy(&a, four, 16);
-      std::memcpy(&b, below(four, 1), 16);
-      std::memcpy(&c, below(four, 2), 16);
-      std::memcpy(&d, below(four, 3), 16);
-      // Zero where all four rows agree.
-      const Bytes16 rows_differ = (a ^ b) | (a ^ c) | (a ^ d);
-      // Commonest of all: the four blocks lie inside one shape, where each
-      // of the first row's samples equals the next. The next ones are read
-      // one sample on, which costs one load where a broadcast of the first
-      // takes four instructions; the last lane, the sample after the four
-      // blocks (the next group's, or the first of the canvas's next row:
-      // the first row of a row of blocks is never the canvas's last), is
-      // masked off.
-      Bytes16 next;
-      std::memcpy(&next, four + 1, 16);
-      if (all_zero(rows_differ | ((a ^ next) & kAllButLast))) {
-        sink.same_four(four[0]);
-        continue;
-      }
-      Words4 words, differ_words;
-      std::memcpy(&words, &a, 16);
-      std::memcpy(&differ_words, &rows_differ, 16);
-      // A word of four equal bytes is its own rotation by one byte.
-      const Words4 uniform = reinterpret_cast<Words4>(words == ((words << 8) | (words >> 24))) &
-                             reinterpret_cast<Words4>(differ_words == Words4{});
-      // The lanes (all ones or zero) in two words: a block's test is then
-      // one bit of a register. Written out four times, not looped: no
-      // counter, and no vector spilled to read one lane at a time.
-      std::uint64_t halves[2];
-      std::memcpy(halves, &uniform, 16);
-      const auto block = [&](int k) {
-        if ((halves[k / 2] >> (32 * (k % 2)) & 1) != 0) {
-          sink.same(four[4 * k]);
-        } else {
-          sink.mixed(block_sums<kSupersample>(sums, four + 4 * k));
-        }
-      };
-      block(0);
-      block(1);
-      block(2);
-      block(3);
-    }
-    sink.row_done();
-  }
+// A mask of 16 lanes: all ones in lane j where keep(j).
+template <class Keep, std::size_t... J>
+constexpr Bytes16 lane_mask_of(Keep keep, std::index_sequence<J...>) {
+  return Bytes16{static_cast<std::uint8_t>(keep(static_cast<int>(J)) ? 0xff : 0)...};
+}
+template <class Keep>
+constexpr Bytes16 lane_mask(Keep keep) {
+  return lane_mask_of(keep, std::make_index_sequence<16>{});
 }
 
-// The other factors test long spans first: 48 samples of each of a row
-// of blocks' k rows, 48 / k blocks, with vector compares. Inside a shape
-// the whole span holds one index, and its blocks are same_four, four at a
-// time.
-inline constexpr int kSpan = 48;
-
+// The blocks of a row of blocks that one 16-byte vector covers: 16 / k
+// whole blocks, their k (16 / k) columns the vector's first lanes.
 template <int Factor>
-bool is_uniform_span(const std::uint8_t* span) {
-  const Bytes16 first = Bytes16{} + span[0];
-  Bytes16 differ{};
-  for (int k = 0; k < Factor; ++k) {
-    for (int j = 0; j < kSpan; j += 16) {
-      Bytes16 samples;
-      std::memcpy(&samples, below(span, k) + j, 16);
-      differ |= samples ^ first;
-    }
-  }
-  return all_zero(differ);
-}
+struct Group {
+  static_assert(Factor >= 1 && Factor <= 8, "a block's columns are at most one word's bytes");
+  static constexpr int kBlocks = 16 / Factor;
+  static constexpr int kColumns = kBlocks * Factor;
+  static_assert(kCanvasSize % kColumns == 0, "a canvas row is whole groups");
+  // The lanes of the group's columns.
+  static constexpr Bytes16 kColumnLanes = lane_mask([](int j) { return j < kColumns; });
+  // The lanes whose sample the next one (one column on) must equal for all
+  // of the group to hold one index: all of its columns but the last.
+  static constexpr Bytes16 kAlongGroup = lane_mask([](int j) { return j + 1 < kColumns; });
+  // The same for each block alone: all columns but the last of each block.
+  static constexpr Bytes16 kAlongBlock =
+      lane_mask([](int j) { return j < kColumns && j % Factor != Factor - 1; });
+};
 
-// For each column of a span, all ones but in the last column of each block
-// of k columns.
-template <int Factor>
-constexpr std::array<std::uint8_t, kSpan> make_not_last_column() {
-  std::array<std::uint8_t, kSpan> mask{};
-  for (int j = 0; j < kSpan; ++j)
-    mask[static_cast<std::size_t>(j)] = j % Factor == Factor - 1 ? 0 : 0xff;
-  return mask;
-}
-template <int Factor>
-inline constexpr std::array<std::uint8_t, kSpan> kNotLastColumn = make_not_last_column<Factor>();
-
-// The blocks of a span that is not of one index.
-template <int Factor, class Sums, class Sink>
-void reduce_span(const Sums& sums, const std::uint8_t* span, Sink& sink) {
-  if constexpr (Factor == 1) {
-    // Each sample is a pixel. Four equal ones side by side are one word
-    // that is its own rotation by one byte.
-    for (const std::uint8_t* four = span; four < span + kSpan; four += 4) {
-      std::uint32_t word;
-      std::memcpy(&word, four, 4);
-      if (word == (word << 8 | word >> 24)) {
-        sink.same_four(four[0]);
-      } else {
-        for (int j = 0; j < 4; ++j) sink.same(four[j]);
-      }
-    }
+// Whether the bytes of block b of a group, lanes kb..kb+k-1 of `differ`,
+// are all zero, with `differ` as two words (lane j is byte j % 8 of word
+// j / 8, as on every target the project builds for).
+template <int Factor, int B>
+bool block_is_zero(const std::uint64_t (&words)[2]) {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr int kFirst = Factor * B, kLast = kFirst + Factor - 1;
+  constexpr int kShift = 8 * (kFirst % 8);
+  if constexpr (kFirst / 8 == kLast / 8) {
+    constexpr std::uint64_t kMask = Factor == 8 ? ~std::uint64_t{0}
+                                                : (std::uint64_t{1} << (8 * Factor)) - 1;
+    return (words[kFirst / 8] >> kShift & kMask) == 0;
   } else {
-    // Zero at column j where every row's sample j equals the first row's,
-    // and, but in a block's last column, the first row's sample j equals
-    // sample j + 1: a block is of one index where its k columns are zero.
-    // Sixteen columns at a time with vector compares; the samples one on
-    // are read one column on, at most up to the first sample of the next
-    // span or canvas row (the first row of a row of blocks is never the
-    // canvas's last). Then each block's columns are one word, masked.
-    std::uint8_t differ[kSpan + 4] = {};
-    for (int j = 0; j < kSpan; j += 16) {
-      Bytes16 first, next, mask;
-      std::memcpy(&first, span + j, 16);
-      std::memcpy(&next, span + j + 1, 16);
-      std::memcpy(&mask, kNotLastColumn<Factor>.data() + j, 16);
-      Bytes16 d = (first ^ next) & mask;
-      for (int k = 1; k < Factor; ++k) {
-        Bytes16 row;
-        std::memcpy(&row, below(span, k) + j, 16);
-        d |= row ^ first;
-      }
-      std::memcpy(differ + j, &d, 16);
+    // Across the two words: the first's top bytes and the second's bottom ones.
+    constexpr std::uint64_t kHighMask = (std::uint64_t{1} << (8 * (kLast % 8 + 1))) - 1;
+    return (words[0] >> kShift | (words[1] & kHighMask)) == 0;
+  }
+}
+
+// The group whose first sample is `group`, tested sample by sample: for the
+// canvas's last group, where a vector of its last row (or, for k = 1, the
+// samples one on) would pass the canvas's end.
+template <int Factor, class Sums, class Sink>
+void reduce_last_group(const Sums& sums, const std::uint8_t* group, Sink& sink) {
+  for (int b = 0; b < Group<Factor>::kBlocks; ++b) {
+    const std::uint8_t* const block = group + Factor * b;
+    bool same = true;
+    for (int r = 0; r < Factor; ++r) {
+      for (int c = 0; c < Factor; ++c) same = same && below(block, r)[c] == block[0];
     }
-    // The block's k bytes of a word, in whichever order the target keeps
-    // a word's bytes.
-    constexpr std::array<std::uint8_t, 4> kColumnBytes = {0xff, 0xff, Factor > 2 ? 0xff : 0, 0};
-    std::uint32_t block_columns;
-    std::memcpy(&block_columns, kColumnBytes.data(), 4);
-    for (int b = 0; b < kSpan / Factor; ++b) {
-      const std::uint8_t* const block = span + Factor * b;
-      std::uint32_t columns;
-      std::memcpy(&columns, differ + Factor * b, 4);
-      if ((columns & block_columns) == 0) {
-        sink.same(block[0]);
-      } else {
-        sink.mixed(block_sums<Factor>(sums, block));
-      }
+    if (same) {
+      sink.same(block[0]);
+    } else {
+      sink.mixed(block_sums<Factor>(sums, block));
     }
   }
+}
+
+// One group, tested in vectors: `along` is its first row's 16 samples xor
+// the samples one column on, and `rows_differ` nonzero in the lanes where
+// another of its rows differs from the first. Lanes beyond its columns hold
+// the next group's samples, which the masks leave out.
+template <int Factor, class Sums, class Sink>
+void reduce_group(const Sums& sums, const std::uint8_t* group, Bytes16 along, Bytes16 rows_differ,
+                  Sink& sink) {
+  using G = Group<Factor>;
+  rows_differ &= G::kColumnLanes;
+  // Commonest of all: every block of the group lies inside one shape.
+  if (all_zero(rows_differ | (along & G::kAlongGroup))) {
+    sink.template same_run<G::kBlocks>(group[0]);
+    return;
+  }
+  // Zero at column j where every row's sample j equals the first row's
+  // and, but in a block's last column, the first row's sample j equals
+  // sample j + 1: a block is of one index where its k columns are zero.
+  const Bytes16 differ = rows_differ | (along & G::kAlongBlock);
+  std::uint64_t words[2];
+  std::memcpy(words, &differ, 16);
+  // Block by block, written out for each b.
+  [&]<int... b>(std::integer_sequence<int, b...>) {
+    const auto block = [&]<int k>(std::integral_constant<int, k>) {
+      if (block_is_zero<Factor, k>(words)) {
+        sink.same(group[Factor * k]);
+      } else {
+        sink.mixed(block_sums<Factor>(sums, group + Factor * k));
+      }
+    };
+    (block(std::integral_constant<int, b>{}), ...);
+  }(std::make_integer_sequence<int, G::kBlocks>{});
 }
 
 template <int Factor, class Sums, class Sink>
 void reduce_blocks_by_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
-  static_assert(kCanvasSize % kSpan == 0 && kSpan % (4 * Factor) == 0);
-  for (int i = 0; i < reduced_size(Factor); ++i) {
+  using G = Group<Factor>;
+  constexpr int kRows = reduced_size(Factor);
+  for (int i = 0; i < kRows; ++i) {
     const std::uint8_t* const top = below(canvas.indices(), Factor * i);
-    for (const std::uint8_t* span = top; span < top + kCanvasSize; span += kSpan) {
-      if (is_uniform_span<Factor>(span)) {
-        for (int n = 0; n < kSpan / (4 * Factor); ++n) sink.same_four(span[0]);
-      } else {
-        reduce_span<Factor>(sums, span, sink);
+    // The first row of a row of blocks is the canvas's last only for k = 1:
+    // then the samples one on of its last group pass the canvas's end. The
+    // last row of the last row of blocks is the canvas's last: where groups
+    // are narrower than a vector (k = 3, 5, 6), its last vector passes the
+    // end too. Then that one group is tested sample by sample.
+    constexpr bool kLastGroupFits = G::kColumns == 16 && Factor > 1;
+    const bool last_apart = !kLastGroupFits && i + 1 == kRows;
+    const std::uint8_t* const end = top + kCanvasSize - (last_apart ? G::kColumns : 0);
+    for (const std::uint8_t* group = top; group < end; group += G::kColumns) {
+      Bytes16 first, next;
+      std::memcpy(&first, group, 16);
+      std::memcpy(&next, group + 1, 16);
+      Bytes16 rows_differ{};
+      for (int r = 1; r < Factor; ++r) {
+        Bytes16 row;
+        std::memcpy(&row, below(group, r), 16);
+        rows_differ |= first ^ row;
       }
+      reduce_group<Factor>(sums, group, first ^ next, rows_differ, sink);
     }
+    if (last_apart) reduce_last_group<Factor>(sums, end, sink);
     sink.row_done();
   }
 }
+
+// reduce_canvas_plain for any factor that divides the canvas, sizes or not,
+// into the reduced_bytes(factor) from `out`: for the tests of factors that
+// no size has yet.
+void reduce_plain(const Canvas& canvas, int factor, std::uint8_t* out);
 
 // Calls `f` with the cheapest sums that serve `canvas`.
 template <class F>
@@ -356,39 +341,32 @@ void with_sums(const Canvas& canvas, F&& f) {
   }
 }
 
-}  // namespace detail
-
-template <class Sink>
-void reduce_blocks(const Canvas& canvas, Sink& sink) {
-  detail::with_sums(canvas,
-                    [&](const auto& sums) { detail::reduce_blocks_with(canvas, sums, sink); });
+// with_factor from the size kSizes[I] on: its factor, or a later size's;
+// the last size's serves whatever is left.
+template <std::size_t I, class F>
+decltype(auto) with_factor_from(int factor, F& f) {
+  constexpr int kFactor = kCanvasSize / kSizes[I];
+  if constexpr (I + 1 == std::size(kSizes)) {
+    return f(std::integral_constant<int, kFactor>{});
+  } else {
+    if (factor == kFactor) return f(std::integral_constant<int, kFactor>{});
+    return with_factor_from<I + 1>(factor, f);
+  }
 }
+
+}  // namespace detail
 
 template <int Factor, class Sink>
 void reduce_blocks_by(const Canvas& canvas, Sink& sink) {
   static_assert(is_reduction_factor(Factor));
-  if constexpr (Factor == 4) {
-    reduce_blocks(canvas, sink);
-  } else {
-    detail::with_sums(canvas, [&](const auto& sums) {
-      detail::reduce_blocks_by_with<Factor>(canvas, sums, sink);
-    });
-  }
+  detail::with_sums(canvas, [&](const auto& sums) {
+    detail::reduce_blocks_by_with<Factor>(canvas, sums, sink);
+  });
 }
 
 template <class F>
 decltype(auto) with_factor(int factor, F&& f) {
-  static_assert(kMinFactor == 1 && kMaxFactor == 4);
-  switch (factor) {
-    case 1:
-      return f(std::integral_constant<int, 1>{});
-    case 2:
-      return f(std::integral_constant<int, 2>{});
-    case 3:
-      return f(std::integral_constant<int, 3>{});
-    default:
-      return f(std::integral_constant<int, 4>{});
-  }
+  return detail::with_factor_from<0>(factor, f);
 }
 
 }  // namespace bloomtile

@@ -1,6 +1,6 @@
 #include "raster/fill.hpp"
 
-#include "raster/convex_fill.hpp"
+#include "raster/certified_fill.hpp"
 #include "raster/plain_fill.hpp"
 #include "raster/searched_fill.hpp"
 
@@ -9,10 +9,10 @@ namespace bloomtile {
 void fill_outline(Canvas& canvas, const Outline& outline, Color color, FillPath path) {
   switch (path) {
     case FillPath::kPlain:
-      plain::fill_outline(canvas, outline, color);
+      fill_plain(canvas, outline, color);
       return;
     case FillPath::kCertified:
-      if (convex::fill_convex(canvas, outline, color)) return;
+      if (fill_certified(canvas, outline, color)) return;
       break;
     case FillPath::kSearched:
       break;

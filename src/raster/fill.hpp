@@ -20,7 +20,7 @@ enum class FillPath {
   kSearched,
   // For outlines certified convex, the run ends known to within a margin from
   // the edges' crossings and most scanlines settled by one table look-up; a
-  // question is asked only within the margin (raster/convex_fill.hpp). Other
+  // question is asked only within the margin (raster/certified_fill.hpp). Other
   // outlines take kSearched. The program's path.
   kCertified,
 };

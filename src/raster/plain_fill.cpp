@@ -8,7 +8,7 @@
 #include "geometry/primitives.hpp"
 #include "raster/inclusion.hpp"
 
-namespace bloomtile::plain {
+namespace bloomtile {
 namespace {
 
 // The searches on one scanline of one outline.
@@ -74,7 +74,7 @@ std::int64_t scanline_number(double v) {
 
 }  // namespace
 
-void fill_outline(Canvas& canvas, const Outline& outline, Color color) {
+void fill_plain(Canvas& canvas, const Outline& outline, Color color) {
   if (outline.empty()) return;
   std::vector<double> xs, ys;
   for (const Point& p : outline) {
@@ -105,4 +105,4 @@ void fill_outline(Canvas& canvas, const Outline& outline, Color color) {
   }
 }
 
-}  // namespace bloomtile::plain
+}  // namespace bloomtile

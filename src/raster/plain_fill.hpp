@@ -12,11 +12,11 @@
 // from this one. It is also by far the slowest: a scanline with no inside
 // point asks every candidate of its tree.
 
-namespace bloomtile::plain {
+namespace bloomtile {
 
 // Paints `outline` (convex, counter-clockwise as displayed) into `canvas`
 // with wrap-around at all four borders; scanline r is sampled along y = r.
 // The palette learns `color` with the first cell written.
-void fill_outline(Canvas& canvas, const Outline& outline, Color color);
+void fill_plain(Canvas& canvas, const Outline& outline, Color color);
 
-}  // namespace bloomtile::plain
+}  // namespace bloomtile

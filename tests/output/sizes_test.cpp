@@ -18,6 +18,7 @@
 #include "support/scene_outlines.hpp"
 #include "raster/fill.hpp"
 #include "support/capture.hpp"
+#include "support/printers.hpp"
 #include "support/guarded_buffer.hpp"
 
 namespace bloomtile {
@@ -25,27 +26,17 @@ namespace {
 
 using testing::same_text;
 
-constexpr int kFactors[] = {4, 3, 2, 1};
+// The factor of each size, from the list of sizes.
+std::vector<int> factors() {
+  std::vector<int> k;
+  for (const int size : kSizes) k.push_back(factor_for_size(size));
+  return k;
+}
 
-// The reduction as the definition has it: each component of the k x k
-// samples summed, then divided by k * k, one pixel after another.
+// The plain reduction, the scalar twin of the fast one.
 Image plain_reduction(const Canvas& canvas, int k) {
-  const int size = kCanvasSize / k;
-  Image image{size, size, {}};
-  for (int i = 0; i < size; ++i) {
-    for (int x = 0; x < size; ++x) {
-      int sum[3] = {0, 0, 0};
-      for (int r = k * i; r < k * i + k; ++r) {
-        for (int c = k * x; c < k * x + k; ++c) {
-          const Color s = canvas.sample(r, c);
-          sum[0] += s.red;
-          sum[1] += s.green;
-          sum[2] += s.blue;
-        }
-      }
-      for (const int v : sum) image.pixels.push_back(static_cast<std::uint8_t>(v / (k * k)));
-    }
-  }
+  Image image{reduced_size(k), reduced_size(k), std::vector<std::uint8_t>(reduced_bytes(k))};
+  reduce_canvas_plain(canvas, k, image.pixels);
   return image;
 }
 
@@ -204,13 +195,56 @@ TEST_P(EveryFactor, RenderAndRunAtTheSize) {
   EXPECT_TRUE(same_text(text, ppm_of(image)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Factors, EveryFactor, ::testing::ValuesIn(kFactors),
+INSTANTIATE_TEST_SUITE_P(Factors, EveryFactor, ::testing::ValuesIn(factors()),
                          [](const auto& info) { return "By" + std::to_string(info.param); });
 
+// The pixels of a reduction as a sink receives them.
+class PixelsOf {
+ public:
+  explicit PixelsOf(const Canvas& canvas) : canvas_(canvas) {}
+  template <int N>
+  void same_run(std::uint8_t index) {
+    for (int k = 0; k < N; ++k) same(index);
+  }
+  void same(std::uint8_t index) { put(pixel_word(canvas_.palette_color(index))); }
+  template <int Factor>
+  void mixed(MixedBlock<Factor> block) { put(block.word()); }
+  void row_done() {}
+  std::vector<std::uint8_t> pixels;
+
+ private:
+  void put(std::uint32_t word) {
+    for (int k = 0; k < 3; ++k) pixels.push_back(static_cast<std::uint8_t>(word >> (8 * k)));
+  }
+  const Canvas& canvas_;
+};
+
+// The one algorithm in k serves factors that no size has yet, whose groups
+// are narrower than a vector (5 and 6: 15 and 12 columns) and whose blocks
+// cross the vector's halves: a fifth size needs only its place in kSizes.
+template <int K>
+void expect_plain_at_factor() {
+  for (const Canvas& canvas : {blocks_for(K), drawn_canvas(3), pairs_canvas(9)}) {
+    PixelsOf sink(canvas);
+    detail::with_sums(canvas, [&](const auto& sums) {
+      detail::reduce_blocks_by_with<K>(canvas, sums, sink);
+    });
+    Image fast{reduced_size(K), reduced_size(K), sink.pixels};
+    Image plain{reduced_size(K), reduced_size(K), std::vector<std::uint8_t>(reduced_bytes(K))};
+    detail::reduce_plain(canvas, K, plain.pixels.data());
+    EXPECT_TRUE(same_pixels(fast, plain)) << "factor " << K;
+  }
+}
+
+TEST(ReductionInK, FactorsWithoutASizeAreThePlainOne) {
+  expect_plain_at_factor<5>();
+  expect_plain_at_factor<6>();
+  expect_plain_at_factor<8>();
+}
+
 TEST(Render, TheSizesAndTheirDefault) {
-  EXPECT_EQ((std::vector<int>(std::begin(kSizes), std::end(kSizes))),
-            (std::vector<int>{300, 400, 600, 1200}));
   for (const int size : kSizes) EXPECT_EQ(factor_for_size(size) * size, kCanvasSize);
+  EXPECT_NE(factor_for_size(kDefaultSize), 0);
   const Image image = render(seeded_source(9), kDefaultSize);
   EXPECT_EQ(image.pixels, render(seeded_source(9)).pixels);
 }
@@ -228,7 +262,7 @@ TEST(Render, RefusesAnotherSizeBeforeDrawing) {
       ADD_FAILURE() << "size " << size << " was drawn";
     } catch (const std::invalid_argument& e) {
       EXPECT_EQ(std::string(e.what()),
-                "size " + std::to_string(size) + " is not one of 300, 400, 600, 1200");
+                "size " + std::to_string(size) + " is not one of " + testing::size_list(", "));
     }
     EXPECT_EQ(draws, 0) << "size " << size;
   }

@@ -15,6 +15,7 @@
 #include "app/run.hpp"
 #include "pattern/layout.hpp"
 #include "support/capture.hpp"
+#include "support/printers.hpp"
 #include "support/faulty_stream.hpp"
 
 namespace bloomtile {
@@ -103,7 +104,7 @@ TEST(EncodeSvg, RefusesAsRenderDoes) {
     encode_svg(counted, 500);
     ADD_FAILURE() << "size 500 accepted";
   } catch (const std::invalid_argument& e) {
-    EXPECT_STREQ(e.what(), "size 500 is not one of 300, 400, 600, 1200");
+    EXPECT_EQ(std::string(e.what()), "size 500 is not one of " + testing::size_list(", "));
   }
   EXPECT_EQ(draws, 0);
   int next = 0;

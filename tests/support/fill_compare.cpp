@@ -25,7 +25,7 @@ namespace bloomtile::testing {
   for (std::size_t k = 0; k < outlines.size(); ++k) {
     const Outline& outline = outlines[k];
     const Color colour = colours[k % 4];
-    plain::fill_outline(plain, outline, colour);
+    fill_plain(plain, outline, colour);
     for (int p = 0; p < 2; ++p) {
       fill_outline(judged[p], outline, colour, kJudged[p]);
       if (std::memcmp(judged[p].indices(), plain.indices(), kCells) == 0) continue;

@@ -1,6 +1,8 @@
 #include "support/printers.hpp"
 
+#include <bloomtile/bloomtile.hpp>
 #include <iomanip>
+#include <iterator>
 
 namespace bloomtile {
 
@@ -38,5 +40,14 @@ const char* path_name(FillPath path) {
 }
 
 void PrintTo(FillPath path, std::ostream* os) { *os << path_name(path); }
+
+std::string testing::size_list(const char* separator, const char* last) {
+  std::string text;
+  for (std::size_t i = 0; i < std::size(kSizes); ++i) {
+    if (i > 0) text += i + 1 == std::size(kSizes) && last != nullptr ? last : separator;
+    text += std::to_string(kSizes[i]);
+  }
+  return text;
+}
 
 }  // namespace bloomtile

@@ -5,6 +5,7 @@
 // type's namespace.
 
 #include <ostream>
+#include <string>
 
 #include "core/types.hpp"
 #include "raster/fill.hpp"
@@ -18,5 +19,11 @@ void PrintTo(const RunEnds& r, std::ostream* os);
 void PrintTo(const Outline& outline, std::ostream* os);  // its vertices
 void PrintTo(FillPath path, std::ostream* os);           // its name
 const char* path_name(FillPath path);                    // "plain", "searched", "certified"
+
+namespace testing {
+// kSizes as text, each after the first following `separator`, the last
+// following `last` (by default `separator`): "300, 400, 600, 1200".
+std::string size_list(const char* separator, const char* last = nullptr);
+}  // namespace testing
 
 }  // namespace bloomtile

@@ -64,7 +64,7 @@ int run(std::FILE* out, const RandomSource& next_uniform) {
   Canvas drawn;
   draw_pattern(
       [&drawn](std::span<const Outline> outlines, Color color) {
-        for (const Outline& outline : outlines) plain::fill_outline(drawn, outline, color);
+        for (const Outline& outline : outlines) fill_plain(drawn, outline, color);
       },
       next_uniform);
   RowCanvas canvas = rows_of(drawn);

@@ -1,4 +1,4 @@
-#include "raster/convex_fill.hpp"
+#include "raster/certified_fill.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +10,40 @@
 #include <string>
 #include <vector>
 
-#include "raster/convex_fill_internal.hpp"
+#include "raster/candidate_tables.hpp"
+#include "raster/certificate.hpp"
+#include "raster/certified_basics.hpp"
 #include "support/fill_compare.hpp"
 #include "support/outlines.hpp"
 #include "support/printers.hpp"
 
-namespace bloomtile::convex {
+namespace bloomtile::certified {
 namespace {
 
-// Constructed outlines for each part of the fast fill's exactness argument,
-// compared cell by cell with the plain fill (and the searched path).
-// Random outlines almost never reach these cases; each row names what it
-// pins.
+// Constructed outlines for each part of the certified fill's exactness
+// argument (docs/certified-fill.md), compared cell by cell with the plain
+// fill (and the searched path). Random outlines almost never reach these
+// cases; each row names what it pins.
+//
+// What they pin, each failing without it (seen by writing the fault in):
+// - the margin's factor down to 2u (step 7): the nearly collinear vertex, at
+//   both ends, in the stepwise search and in the tables, fails at every
+//   factor below 3.8u, so a margin cut to 2^-52 fails; crossings within ulps
+//   of a bisection candidate, on the outside of either end, fail a margin of
+//   0;
+// - the W term (step 4): a long edge crossing near x = 0, where |t| is small
+//   and the error is that of q;
+// - a level closing edge kept out of the tables: one at y = -2^-1074, whose
+//   product underflows on scanline 0;
+// - an edge with 0 < |dy| < kSmallestSlope kept out of the chains (step 6);
+// - the width hair (step 8): a half-width a hair under 128 far from the
+//   origin;
+// - the look-up's upper bound: an estimate on a tree's outer end, read past
+//   the table;
+// - the wrap of columns far from the canvas.
+// The absolute term 1, which only underflows need (step 6), has no case.
+// Debug builds also check every settled run against is_inside itself
+// (ConvexFill::settled_as_is_inside_says in raster/certified_fill.cpp).
 struct ConstructedCase {
   const char* name;
   std::vector<Outline> (*outlines)();
@@ -87,6 +109,60 @@ TEST(CandidateTables, SettlesOnlyEstimatesInsideTheTrees) {
     EXPECT_EQ(tables.settle(c.t, Double2{} + 1e-9, left, right), c.settles)
         << "estimates " << c.t[0] << " and " << c.t[1];
   }
+}
+
+// The look-up in lanes and its scalar twin agree, answer and candidates bit
+// for bit, on estimates across and beyond several trees, a few ulps either
+// side of each candidate found, and on NaN and infinities, for a tight and
+// a loose margin: a lane dropped or its operands swapped shows here.
+TEST(CandidateTables, LanesAndScalarTwinAgree) {
+  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double xlo, xhi;
+  } extents[] = {{0.0, 200.0}, {-37.3, 91.7}, {100.25, 228.2}, {1e6, 1e6 + 250.0}, {-3.0, 2.0}};
+  int tabled = 0, settled = 0;
+  for (const auto& e : extents) {
+    CandidateTables tables;
+    const double centre = (e.xlo + e.xhi) / 2.0;
+    if (!tables.build(e.xlo, centre, e.xhi)) continue;
+    ++tabled;
+    std::vector<Double2> ts{Double2{std::numeric_limits<double>::quiet_NaN(), centre + 1.0},
+                            Double2{e.xlo + 0.3, -inf}, Double2{inf, inf},
+                            Double2{-1e300, 1e300}};
+    for (int i = -20; i <= 420; ++i) {
+      const double a = e.xlo - 5.0 + (e.xhi - e.xlo + 10.0) * i / 400.0;
+      const double b = e.xhi + 5.0 - (e.xhi - e.xlo + 10.0) * i / 400.0;
+      ts.push_back(Double2{a, b});
+      ts.push_back(Double2{b, a});
+      // Beside the candidates that a look-up finds.
+      double left = 0.0, right = 0.0;
+      static_cast<void>(tables.settle(Double2{a, b}, Double2{}, left, right));
+      double l = left, r = right;
+      for (int u = 0; u < 3; ++u) {  // the candidates and two ulps inward
+        ts.push_back(Double2{l, r});
+        l = std::nextafter(l, inf);
+        r = std::nextafter(r, -inf);
+      }
+      ts.push_back(Double2{std::nextafter(left, -inf), std::nextafter(right, inf)});
+    }
+    for (const double m : {1e-9, kMarginFactor * (1.0 + (e.xhi - e.xlo) + std::abs(e.xhi))}) {
+      const Double2 margin{m, 2.0 * m};
+      for (const Double2 t : ts) {
+        double lanes_left = 0.0, lanes_right = 0.0, scalar_left = 0.0, scalar_right = 0.0;
+        const bool lanes = tables.settle(t, margin, lanes_left, lanes_right);
+        const bool scalar = tables.settle_scalar(t, margin, scalar_left, scalar_right);
+        settled += lanes ? 1 : 0;
+        ASSERT_TRUE(lanes == scalar && bits(lanes_left) == bits(scalar_left) &&
+                    bits(lanes_right) == bits(scalar_right))
+            << "extent " << e.xlo << " to " << e.xhi << ", estimates " << t[0] << " and " << t[1]
+            << ": lanes " << lanes << " " << lanes_left << " " << lanes_right << ", scalar "
+            << scalar << " " << scalar_left << " " << scalar_right;
+      }
+    }
+  }
+  EXPECT_GE(tabled, 4);
+  EXPECT_GT(settled, 1000);
 }
 
 // Only outlines that are certainly convex and counter-clockwise take the
@@ -229,4 +305,4 @@ TEST(Chain, EstimatesTheSpanningEdgesCrossings) {
 }
 
 }  // namespace
-}  // namespace bloomtile::convex
+}  // namespace bloomtile::certified

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/lanes.hpp"
+
+// What the certified fill's rooms share (raster/certificate.hpp,
+// raster/candidate_tables.hpp, raster/certified_fill.cpp): the constants its
+// exactness argument rests on, each derived in docs/certified-fill.md, and
+// the lane helpers. Nothing here knows an outline or a canvas.
+
+namespace bloomtile::certified {
+
+// The margin's factor, 32u (u = 2^-53): see docs/certified-fill.md, step 7.
+inline constexpr double kMarginFactor = 0x1.0p-48;
+
+// Within this, the products and midpoints are finite and a half sample holds
+// many doubles, so no search interval stops splitting early
+// (docs/certified-fill.md, step 5).
+inline constexpr double kLargestCoordinate = 0x1.0p40;
+
+// At least this, an edge's dy keeps an underflow in its products from moving
+// its answer by more than 2^-75 (docs/certified-fill.md, step 6). An infinite
+// or NaN estimate (a nearly level edge extrapolated) makes an infinite or NaN
+// margin, which certifies nothing: is_inside answers there.
+inline constexpr double kSmallestSlope = 0x1.0p-1000;
+
+// How near to 0.5 the nominal width of a bisection depth may come, over
+// 1 + X (X the tree's largest |x|), and still be narrow throughout or wide
+// throughout (docs/certified-fill.md, step 8).
+inline constexpr double kWidthHair = 0x1.0p-48;
+
+inline constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+
+// |x| lane by lane, as std::abs forms it: the sign bit cleared.
+inline Double2 magnitude(Double2 x) {
+  return reinterpret_cast<Double2>(reinterpret_cast<Bits2>(x) & ~kSignBit);
+}
+
+// How a per-outline pass computes: in the two lanes of a vector, or its
+// scalar twin one value at a time. Both give the same doubles.
+enum class PassWidth { kLanes, kScalar };
+
+// Overwrites the `count` samples from `first` with `ink`, which fills all
+// sixteen lanes: what memset does, in sixteen-byte stores from both ends,
+// which overlap where count is not a multiple of 16; up to 128 samples
+// without a loop, since the pattern's runs are shorter.
+[[gnu::always_inline]] inline void store_run(std::uint8_t* first, std::size_t count, Bytes16 ink) {
+  std::uint8_t* const end = first + count;
+  const auto put = [](std::uint8_t* at, const auto& bytes) {
+    std::memcpy(at, &bytes, sizeof bytes);
+  };
+  if (count < 16) {
+    // The widest stores that fit twice, from both ends.
+    const std::uint64_t eight = reinterpret_cast<Lanes<std::uint64_t, 2>>(ink)[0];
+    if (count >= 8) {
+      put(first, eight);
+      put(end - 8, eight);
+    } else if (count >= 4) {
+      put(first, static_cast<std::uint32_t>(eight));
+      put(end - 4, static_cast<std::uint32_t>(eight));
+    } else if (count >= 2) {
+      put(first, static_cast<std::uint16_t>(eight));
+      put(end - 2, static_cast<std::uint16_t>(eight));
+    } else if (count == 1) {
+      put(first, static_cast<std::uint8_t>(eight));
+    }
+    return;
+  }
+  put(first, ink);
+  put(end - 16, ink);
+  if (count <= 32) return;
+  put(first + 16, ink);
+  put(end - 32, ink);
+  if (count <= 64) return;
+  put(first + 32, ink);
+  put(first + 48, ink);
+  put(end - 64, ink);
+  put(end - 48, ink);
+  for (std::uint8_t* at = first + 64; at < end - 64; at += 16) put(at, ink);
+}
+
+}  // namespace bloomtile::certified
