@@ -242,7 +242,7 @@ std::string encode_svg(const RandomSource& next_uniform, int size = kDefaultSize
 // it): a newer one may compress differently and give other bytes of the
 // same pixels.
 //
-// Refuses what write_ppm() refuses, and an image whose rows, each a byte
+// Refuses the images write_ppm() refuses, and an image whose rows, each a byte
 // more than its pixels take (3 bytes each for RGB, their bits for a
 // palette, rounded up to a byte), come to 2^30 bytes or more, with
 // std::invalid_argument. Throws
@@ -302,8 +302,9 @@ class Renderer {
   // is large enough: a caller that passes the same Image tile after tile
   // allocates nothing per tile (a new vector of 4.3 MB, at 1200 pixels, is
   // a map and an unmap of the system's each time for some allocators).
-  // Refuses a size and an empty source as render() does, leaving `image`
-  // as it was; on any other exception (a refused draw, std::bad_alloc)
+  // Refuses a size and an empty source as render() does, and throws
+  // std::bad_alloc when the canvas cannot be had, leaving `image` as it was;
+  // on any other exception (a refused draw, std::bad_alloc for the pixels)
   // `image` is left empty.
   void render_into(Image& image, const RandomSource& next_uniform, int size = kDefaultSize,
                    const Palette& palette = default_palette());
