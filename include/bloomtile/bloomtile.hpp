@@ -19,8 +19,9 @@
 //   from the calling thread, and never kept afterwards.
 // - Nothing is printed, and the process is never ended: every failure is
 //   returned or thrown to the caller, as each function says.
-// - Signals: no signal disposition is changed. On Linux, while run() and
-//   write_ppm() write, the calling thread blocks SIGPIPE and SIGXFSZ, so
+// - Signals: no signal disposition is changed. On Linux, while run(),
+//   write_ppm(), write_png() and write_svg() write, the calling thread
+//   blocks SIGPIPE and SIGXFSZ, so
 //   that a closed pipe or a file-size limit comes back as EPIPE or EFBIG
 //   instead of ending the process. Then the signal that the call's own
 //   failed write raised is consumed, unless the same signal was already
