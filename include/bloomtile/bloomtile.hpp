@@ -22,10 +22,10 @@
 // - Signals: no signal disposition is changed. On Linux, while run(),
 //   write_ppm(), write_png() and write_svg() write, the calling thread
 //   blocks SIGPIPE and SIGXFSZ, so that a closed pipe or a file-size limit
-//   comes back as EPIPE or EFBIG instead of ending the process. Then the signal that the call's own
-//   failed write raised is consumed, unless the same signal was already
-//   pending when the call began (it stays pending: one signal stands for
-//   both); any other, such as a SIGPIPE that another process sends during
+//   comes back as EPIPE or EFBIG instead of ending the process. Then the
+//   signal that the call's own failed write raised is consumed, unless the
+//   same signal was already pending when the call began (it stays pending:
+//   one signal stands for both); any other, such as a SIGPIPE that another process sends during
 //   the call, stays pending and reaches the caller's handler once the
 //   thread's signal mask is restored, as the call returns. On other systems
 //   (and in the browser build) no signal is blocked: a caller that writes to
