@@ -25,12 +25,13 @@
 //   comes back as EPIPE or EFBIG instead of ending the process. Then the
 //   signal that the call's own failed write raised is consumed, unless the
 //   same signal was already pending when the call began (it stays pending:
-//   one signal stands for both); any other, such as a SIGPIPE that another process sends during
-//   the call, stays pending and reaches the caller's handler once the
-//   thread's signal mask is restored, as the call returns. On other systems
-//   (and in the browser build) no signal is blocked: a caller that writes to
-//   a pipe, a socket or under a file-size limit ignores or blocks SIGPIPE
-//   and SIGXFSZ itself, or a closed reader ends the process.
+//   one signal stands for both); any other, such as a SIGPIPE that another
+//   process sends during the call, stays pending and reaches the caller's
+//   handler once the thread's signal mask is restored, as the call returns.
+//   On other systems (and in the browser build) no signal is blocked: a
+//   caller that writes to a pipe, a socket or under a file-size limit
+//   ignores or blocks SIGPIPE and SIGXFSZ itself, or a closed reader ends
+//   the process.
 
 #include <bloomtile/version.hpp>
 #include <cstdint>
