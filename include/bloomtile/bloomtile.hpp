@@ -19,18 +19,19 @@
 //   from the calling thread, and never kept afterwards.
 // - Nothing is printed, and the process is never ended: every failure is
 //   returned or thrown to the caller, as each function says.
-// - Signals: no signal disposition is changed. On Linux, while run() and
-//   write_ppm() write, the calling thread blocks SIGPIPE and SIGXFSZ, so
-//   that a closed pipe or a file-size limit comes back as EPIPE or EFBIG
-//   instead of ending the process. Then the signal that the call's own
-//   failed write raised is consumed, unless the same signal was already
-//   pending when the call began (it stays pending: one signal stands for
-//   both); any other, such as a SIGPIPE that another process sends during
-//   the call, stays pending and reaches the caller's handler once the
-//   thread's signal mask is restored, as the call returns. On other systems
-//   (and in the browser build) no signal is blocked: a caller that writes to
-//   a pipe, a socket or under a file-size limit ignores or blocks SIGPIPE
-//   and SIGXFSZ itself, or a closed reader ends the process.
+// - Signals: no signal disposition is changed. On Linux, while run(),
+//   write_ppm(), write_png() and write_svg() write, the calling thread
+//   blocks SIGPIPE and SIGXFSZ, so that a closed pipe or a file-size limit
+//   comes back as EPIPE or EFBIG instead of ending the process. Then the
+//   signal that the call's own failed write raised is consumed, unless the
+//   same signal was already pending when the call began (it stays pending:
+//   one signal stands for both); any other, such as a SIGPIPE that another
+//   process sends during the call, stays pending and reaches the caller's
+//   handler once the thread's signal mask is restored, as the call returns.
+//   On other systems (and in the browser build) no signal is blocked: a
+//   caller that writes to a pipe, a socket or under a file-size limit
+//   ignores or blocks SIGPIPE and SIGXFSZ itself, or a closed reader ends
+//   the process.
 
 #include <bloomtile/version.hpp>
 #include <cstdint>
@@ -242,7 +243,7 @@ std::string encode_svg(const RandomSource& next_uniform, int size = kDefaultSize
 // it): a newer one may compress differently and give other bytes of the
 // same pixels.
 //
-// Refuses what write_ppm() refuses, and an image whose rows, each a byte
+// Refuses the images write_ppm() refuses, and an image whose rows, each a byte
 // more than its pixels take (3 bytes each for RGB, their bits for a
 // palette, rounded up to a byte), come to 2^30 bytes or more, with
 // std::invalid_argument. Throws
@@ -302,8 +303,9 @@ class Renderer {
   // is large enough: a caller that passes the same Image tile after tile
   // allocates nothing per tile (a new vector of 4.3 MB, at 1200 pixels, is
   // a map and an unmap of the system's each time for some allocators).
-  // Refuses a size and an empty source as render() does, leaving `image`
-  // as it was; on any other exception (a refused draw, std::bad_alloc)
+  // Refuses a size and an empty source as render() does, and throws
+  // std::bad_alloc when the canvas cannot be had, leaving `image` as it was;
+  // on any other exception (a refused draw, std::bad_alloc for the pixels)
   // `image` is left empty.
   void render_into(Image& image, const RandomSource& next_uniform, int size = kDefaultSize,
                    const Palette& palette = default_palette());
