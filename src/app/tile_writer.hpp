@@ -21,9 +21,9 @@ struct TileRequest {
   std::string palette = "default";  // the library's palette text
 };
 
-// Why this build cannot write `request`, in one line, or an empty string
-// when it can. Draws nothing and writes nothing, so that a bad argument is
-// refused before any output exists.
+// Why `request` cannot be written (its palette text is not one), in one
+// line, or an empty string when it can. Draws nothing and writes nothing,
+// so that a bad argument is refused before any output exists.
 std::string tile_refusal(const TileRequest& request);
 
 // Draws the tile and writes it to `out` with the library's writer for its
