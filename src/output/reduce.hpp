@@ -87,7 +87,8 @@ struct MixedBlock {
 //   sink.row_done()          after each of the reduced_size(Factor) rows.
 // Most blocks lie inside one shape: k x k equal samples, whose mean is their
 // colour. The blocks that one 16-byte vector of each of their k rows covers
-// (a group) are tested for that together with a few vector compares; only
+// (a group) are tested for that together with a few vector compares, and
+// the groups after one of a single index against that index alone; only
 // the others are summed.
 template <int Factor, class Sink>
 void reduce_blocks_by(const Canvas& canvas, Sink& sink);
@@ -295,6 +296,20 @@ void reduce_group(const Sums& sums, const std::uint8_t* group, Bytes16 along, By
   }(std::make_integer_sequence<int, G::kBlocks>{});
 }
 
+// Whether every sample of the group whose first sample is `group` equals
+// `index`, each lane of `same` holding it: one compare of each of its rows,
+// without the samples one column on.
+template <int Factor>
+bool group_holds(const std::uint8_t* group, Bytes16 same) {
+  Bytes16 differ{};
+  for (int r = 0; r < Factor; ++r) {
+    Bytes16 row;
+    std::memcpy(&row, below(group, r), 16);
+    differ |= row ^ same;
+  }
+  return all_zero(differ & Group<Factor>::kColumnLanes);
+}
+
 template <int Factor, class Sums, class Sink>
 void reduce_blocks_by_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
   using G = Group<Factor>;
@@ -309,7 +324,7 @@ void reduce_blocks_by_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
     constexpr bool kLastGroupFits = G::kColumns == 16 && Factor > 1;
     const bool last_apart = !kLastGroupFits && i + 1 == kRows;
     const std::uint8_t* const end = top + kCanvasSize - (last_apart ? G::kColumns : 0);
-    for (const std::uint8_t* group = top; group < end; group += G::kColumns) {
+    for (const std::uint8_t* group = top; group < end;) {
       Bytes16 first, next;
       std::memcpy(&first, group, 16);
       std::memcpy(&next, group + 1, 16);
@@ -319,7 +334,20 @@ void reduce_blocks_by_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
         std::memcpy(&row, below(group, r), 16);
         rows_differ |= first ^ row;
       }
+      // Commonest of all: every block of the group lies inside one shape,
+      // and so, most often, do the groups after it, each then tested
+      // against that shape's index alone.
+      if (all_zero((rows_differ & G::kColumnLanes) | ((first ^ next) & G::kAlongGroup))) {
+        const std::uint8_t index = group[0];
+        const Bytes16 same = Bytes16{} + index;
+        do {
+          sink.template same_run<G::kBlocks>(index);
+          group += G::kColumns;
+        } while (group < end && group_holds<Factor>(group, same));
+        continue;
+      }
       reduce_group<Factor>(sums, group, first ^ next, rows_differ, sink);
+      group += G::kColumns;
     }
     if (last_apart) reduce_last_group<Factor>(sums, end, sink);
     sink.row_done();

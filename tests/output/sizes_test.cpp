@@ -112,6 +112,29 @@ Canvas pairs_canvas(int count) {
   return canvas;
 }
 
+// Stretches of groups of one index (as many blocks as one vector covers),
+// each broken by a group that differs from it in a single sample, at every
+// row of a block and every column of a group in turn, or by a whole group
+// of another index; every fourth row of blocks is one stretch to its end.
+Canvas stretches_canvas(int k) {
+  Canvas canvas;
+  const Color odd{10, 200, 30}, other{240, 20, 90};
+  const int columns = 16 / k * k, groups = kCanvasSize / columns;
+  for (int i = 0; i < kCanvasSize / k; ++i) {
+    if (i % 4 == 0) continue;
+    for (int g = 0; g < groups; ++g) {
+      const int x = g * columns;
+      if (g % 5 == 4) {
+        for (int r = 0; r < k; ++r) canvas.write_run(k * i + r, x, x + columns, other);
+      } else if (g % 3 == 2) {
+        const int c = x + (7 * i + g) % columns;
+        canvas.write_run(k * i + (i + g) % k, c, c + 1, odd);
+      }
+    }
+  }
+  return canvas;
+}
+
 // Blocks of a colour with a first sample of another, colours that differ
 // only in blue: thousands of different sums, equal in their red and green
 // lanes, more than the writer keeps lines for, so that they meet at the
@@ -155,7 +178,8 @@ class EveryFactor : public ::testing::TestWithParam<int> {};
 TEST_P(EveryFactor, ReductionIsThePlainOne) {
   const int k = GetParam();
   for (const Canvas& canvas :
-       {drawn_canvas(3), drawn_canvas(4), blocks_for(k), pairs_canvas(8), pairs_canvas(9), Canvas{}}) {
+       {drawn_canvas(3), drawn_canvas(4), blocks_for(k), pairs_canvas(8), pairs_canvas(9), Canvas{},
+        stretches_canvas(k)}) {
     EXPECT_TRUE(same_pixels(reduced(canvas, k), plain_reduction(canvas, k)));
   }
 }
@@ -167,7 +191,8 @@ TEST_P(EveryFactor, FusedWriterWritesTheReducedPixels) {
   const int k = GetParam();
   const testing::GuardedBuffer buffer(kWriteChunk);
   ASSERT_FALSE(buffer.bytes().empty());
-  for (const Canvas& canvas : {blocks_for(k), drawn_canvas(5), pairs_canvas(8), blues_canvas(k)}) {
+  for (const Canvas& canvas :
+       {blocks_for(k), drawn_canvas(5), pairs_canvas(8), blues_canvas(k), stretches_canvas(k)}) {
     std::error_code error;
     const std::string text = testing::captured_output([&](std::FILE* out) {
       error = write_image(out, canvas, buffer.bytes(), k);
@@ -224,7 +249,8 @@ class PixelsOf {
 // cross the vector's halves: a fifth size needs only its place in kSizes.
 template <int K>
 void expect_plain_at_factor() {
-  for (const Canvas& canvas : {blocks_for(K), drawn_canvas(3), pairs_canvas(9)}) {
+  for (const Canvas& canvas :
+       {blocks_for(K), drawn_canvas(3), pairs_canvas(9), stretches_canvas(K)}) {
     PixelsOf sink(canvas);
     detail::with_sums(canvas, [&](const auto& sums) {
       detail::reduce_blocks_by_with<K>(canvas, sums, sink);
