@@ -1,7 +1,6 @@
 #include "app/renderer.hpp"
 
 #include <bloomtile/bloomtile.hpp>
-#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -42,9 +41,7 @@ struct Renderer::State {
   void draw(const Scene& scene, const Palette& palette) {
     if (drawn) canvas.clear();
     drawn = true;  // from here on, even if the fill throws
-    const RoleColors colors = role_colors(palette);
-    canvas.set_ground(colors[static_cast<std::size_t>(Role::kGround)]);
-    fill_scene(canvas, scene, colors);
+    fill_scene(canvas, scene, role_colors(palette));
   }
 };
 

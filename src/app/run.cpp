@@ -1,7 +1,6 @@
 #include "app/run.hpp"
 
 #include <bloomtile/bloomtile.hpp>
-#include <cstddef>
 #include <cstdio>
 #include <new>
 #include <span>
@@ -41,7 +40,6 @@ class RunCategory final : public std::error_category {
 // size asked for. The step they share: the whole pattern on `canvas`.
 void draw_into(Canvas& canvas, const RandomSource& checked, FillPath path,
                const RoleColors& colors) {
-  canvas.set_ground(colors[static_cast<std::size_t>(Role::kGround)]);
   fill_scene(canvas, build_scene(checked), colors, path);
 }
 

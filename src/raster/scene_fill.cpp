@@ -26,6 +26,7 @@ void shape_outline(const Scene& scene, const SceneShape& shape, Outline& outline
 }
 
 void fill_scene(Canvas& canvas, const Scene& scene, const RoleColors& colors, FillPath path) {
+  canvas.set_ground(colors[static_cast<std::size_t>(Role::kGround)]);
   // One outline for every shape: the fill allocates once.
   Outline outline;
   outline.reserve(kCurveSegments + 1);

@@ -21,8 +21,9 @@ RoleColors role_colors(const Palette& palette);
 // its points. Written over `outline`, whose storage is kept.
 void shape_outline(const Scene& scene, const SceneShape& shape, Outline& outline);
 
-// Every paint of the scene in order, each shape filled in its role's
-// colour. The canvas's ground is the caller's (Canvas::set_ground).
+// The canvas's ground in the ground role's colour (the cells no shape
+// covers), then every paint of the scene in order, each shape filled in
+// its role's colour.
 void fill_scene(Canvas& canvas, const Scene& scene, const RoleColors& colors,
                 FillPath path = FillPath::kCertified);
 
