@@ -4,7 +4,10 @@
 // so that both see the machine as it is at that time. For each round, the
 // median time per tile of native render(), and in Chromium of render() (a
 // fresh copy of the pixels), renderInto() (into one reused array) and
-// renderView() (no copy), with their ratios to native.
+// renderView() (no copy), with their ratios to native; and, as the floor of
+// any call that returns fresh pixels, a fresh array of the tile's size
+// copied from another (freshArray) against the same copy into an array kept
+// from call to call (keptArray).
 // usage: node bench.mjs BUILD_WEB_DIR NATIVE_BLOOMTILE_BENCH [TILES] [SIZE] [ROUNDS]
 // NATIVE_BLOOMTILE_BENCH is bench/bloomtile_bench of a release build (cmake
 // --preset bench && cmake --build --preset bench).
@@ -40,10 +43,13 @@ try {
     const browserMs = await page.evaluate(async ({ count, pixels }) => {
       const { render, renderInto, renderView } = await import('./bloomtile.mjs');
       const target = new Uint8ClampedArray(4 * pixels * pixels);
+      const kept = new Uint8ClampedArray(target.length);
       const ways = {
         render: (seed) => render(seed, pixels),
         renderInto: (seed) => renderInto(target, seed, pixels),
         renderView: (seed) => renderView(seed, pixels),
+        freshArray: () => target.slice(),
+        keptArray: () => kept.set(target),
       };
       const batch = Math.max(1, Math.round(10 / (pixels / 300) ** 1.2));
       const medians = {};
@@ -68,9 +74,10 @@ try {
   await browser.close();
   server.close();
 }
-// The verdict on the page's own path, renderInto (render's fresh copy of
-// 5.76 MB at 1200 pixels costs what a fresh buffer of that size costs).
+// The verdict on the page's own path, renderInto. render's fresh copy costs
+// at least what freshArray costs: a fresh array of the tile's size.
 const best = (name) => Math.min(...results.map((r) => r[name] / r.native));
 console.log(`per ${size}-pixel tile, the best round's ratio to native: render ${best('render').toFixed(2)}, ` +
-            `renderInto ${best('renderInto').toFixed(2)} (at most 3), renderView ${best('renderView').toFixed(2)}`);
+            `renderInto ${best('renderInto').toFixed(2)} (at most 3), renderView ${best('renderView').toFixed(2)}, ` +
+            `a fresh array alone ${best('freshArray').toFixed(2)}`);
 process.exitCode = best('renderInto') <= 3 ? 0 : 1;
