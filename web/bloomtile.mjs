@@ -104,11 +104,14 @@ function ready() {
 
 // The constants come from the library itself, read once from the module.
 // They are fixed in the library, so the fallbacks below only serve a page
-// that imports this module where its WebAssembly did not load.
+// that imports this module where its WebAssembly did not load. The sizes'
+// fallback is the library's list too, written in by the build from its
+// header.
+const LIBRARY_SIZES = '@BLOOMTILE_SIZES@'.split(',').map(Number);
 export const DRAW_COUNT = core ? core._bt_draw_count() : 100;
 export const SIZES = Object.freeze(core ? Array.from({ length: core._bt_size_count() },
                                                      (_, i) => core._bt_size(i))
-                                        : [300, 400, 600, 1200]);
+                                        : LIBRARY_SIZES);
 export const DEFAULT_SIZE = core ? core._bt_default_size() : 300;
 export const GROUND = `#${(core ? core._bt_ground() : 0x7cc2a9).toString(16).padStart(6, '0')}`;
 export const MAX_SEED = 2n ** 64n - 1n;

@@ -18,7 +18,6 @@ const [webDir, nativeBench, tilesArgument, sizeArgument, roundsArgument] = proce
 const tiles = Number(tilesArgument || 200);
 const size = Number(sizeArgument || 300);
 const rounds = Number(roundsArgument || 3);
-if (![300, 400, 600, 1200].includes(size)) throw new Error(`no size ${sizeArgument}`);
 
 function nativeMs() {
   const native = JSON.parse(execFileSync(nativeBench, [
@@ -26,6 +25,7 @@ function nativeMs() {
     '--benchmark_report_aggregates_only=true',
   ], { encoding: 'utf8' }));
   const median = native.benchmarks.find((b) => b.aggregate_name === 'median');
+  if (!median) throw new Error(`the native benchmark has no size ${size}`);
   return median.real_time / (median.time_unit === 'ms' ? 1 : median.time_unit === 'us' ? 1e3 : 1e6);
 }
 

@@ -3,7 +3,15 @@
 import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 
-// [{ name, kind: 'draws' | 'seed', value, size: 300 | 400 | 600 | 1200,
+// The library's sizes (kSizes), which the build reads from its header and
+// passes on in BLOOMTILE_SIZES, as JSON text: what the module must offer.
+export function librarySizes() {
+  const list = process.env.BLOOMTILE_SIZES;
+  if (!/^[0-9]+(,[0-9]+)*$/.test(list ?? '')) throw new Error('BLOOMTILE_SIZES is not set to the library\'s sizes');
+  return JSON.stringify(list.split(',').map(Number));
+}
+
+// [{ name, kind: 'draws' | 'seed', value, size: one of the sizes,
 //    format: 'ppm' | 'png' | 'svg', or one of them and a palette ('svg:dark'),
 //    sha256 }]
 export function readGolden(path) {

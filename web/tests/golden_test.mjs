@@ -4,9 +4,10 @@
 // usage: node golden_test.mjs BUILD_WEB_DIR GOLDEN_FILE
 import { readFile } from 'node:fs/promises';
 import { pathToFileURL } from 'node:url';
-import { readGolden, ppmText, sha256, checker } from './golden.mjs';
+import { readGolden, ppmText, sha256, checker, librarySizes } from './golden.mjs';
 
 const [webDir, goldenFile] = process.argv.slice(2);
+const expectedSizes = librarySizes();
 const moduleUrl = pathToFileURL(`${webDir}/bloomtile.mjs`).href;
 const bloomtile = await import(moduleUrl);
 const { render, renderDraws, renderPng, renderDrawsPng, parseSeed, toSeed } = bloomtile;
@@ -44,7 +45,7 @@ for (const entry of golden) {
 }
 
 // The constants come from the library.
-check(JSON.stringify(bloomtile.SIZES) === '[300,400,600,1200]', `SIZES ${bloomtile.SIZES}`);
+check(JSON.stringify(bloomtile.SIZES) === expectedSizes, `SIZES ${bloomtile.SIZES}`);
 check(bloomtile.DEFAULT_SIZE === 300 && bloomtile.DRAW_COUNT === 100, 'DEFAULT_SIZE and DRAW_COUNT');
 check(bloomtile.GROUND === '#7cc2a9', `GROUND ${bloomtile.GROUND}`);
 check(bloomtile.MAX_SEED === 2n ** 64n - 1n, 'MAX_SEED');
@@ -181,7 +182,7 @@ const missing = await import(`${moduleUrl}?wasm=missing.wasm`);
 const notLoaded = message(() => missing.render(1n));
 check(notLoaded.startsWith("bloomtile's WebAssembly is not loaded") && notLoaded.includes('missing.wasm'),
       `without its WebAssembly: "${notLoaded}"`);
-check(JSON.stringify(missing.SIZES) === '[300,400,600,1200]', 'the sizes without the WebAssembly');
+check(JSON.stringify(missing.SIZES) === expectedSizes, 'the sizes without the WebAssembly');
 await missing.init({ wasmUrl });
 check(sha256(missing.renderPng(1n)) === sha256(renderPng(1n)), 'init() after a failed load');
 report();

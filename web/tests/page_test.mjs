@@ -10,9 +10,10 @@ import { readFile } from 'node:fs/promises';
 import { resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { launch, serve, decodePng } from './browser.mjs';
-import { readGolden, ppmText, sha256, checker } from './golden.mjs';
+import { readGolden, ppmText, sha256, checker, librarySizes } from './golden.mjs';
 
 const [webDir, goldenFile] = process.argv.slice(2);
+const expectedSizes = librarySizes();
 const golden = readGolden(goldenFile);
 const { check, report } = checker();
 
@@ -118,7 +119,7 @@ try {
     return { sizes: m.SIZES, defaultSize: m.DEFAULT_SIZE, ground: m.GROUND };
   });
   const { sizes, defaultSize } = module;
-  check(JSON.stringify(sizes) === '[300,400,600,1200]' && defaultSize === 300,
+  check(JSON.stringify(sizes) === expectedSizes && defaultSize === 300,
         `the module offers sizes ${sizes}, ${defaultSize} by default`);
   const ground = await page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
   const [r, g, b] = module.ground.match(/[0-9a-f]{2}/g).map((h) => parseInt(h, 16));
