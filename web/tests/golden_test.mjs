@@ -62,7 +62,7 @@ function message(f) {
   }
 }
 const draws = (at, value) => Array.from({ length: 100 }, (_, i) => (i === at ? value : 0.5));
-const sizes = 'is not one of 300, 400, 600, 1200';
+const sizes = `is not one of ${JSON.parse(expectedSizes).join(', ')}`;
 const refusals = [
   [() => renderDraws(draws(1, Infinity)), 'draw 2 of 100 is inf, not in [0, 1)'],
   [() => renderDraws(draws(0, NaN)), 'draw 1 of 100 is nan, not in [0, 1)'],

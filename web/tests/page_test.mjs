@@ -159,7 +159,7 @@ try {
   const tile300 = await shown(2026, 300);
   const choice = await page.evaluate(() =>
     [...document.querySelectorAll('#sizes input')].map((i) => `${i.value}${i.checked ? '*' : ''}`).join(' '));
-  check(choice === '300* 400 600 1200', `the size choice is ${choice}`);
+  check(choice === sizes.map((s) => (s === defaultSize ? `${s}*` : `${s}`)).join(' '), `the size choice is ${choice}`);
   const focusRing = () => page.evaluate(() => {
     const element = document.activeElement;
     return `${element.id || element.value} ${getComputedStyle(element).outlineStyle}`;
@@ -494,7 +494,7 @@ try {
     ['seed=', `Its seed is empty: a seed is decimal digits, ${example}`],
     ['seed', `Its seed is empty: a seed is decimal digits, ${example}`],
     ['seed=000&size=600&seed=', '“seed” twice'],
-    ['seed=7&size=', `Its size is empty: a tile is 300, 400, 600 or 1200 pixels wide, ${example}`],
+    ['seed=7&size=', `Its size is empty: a tile is ${sizes.slice(0, -1).join(', ')} or ${sizes.at(-1)} pixels wide, ${example}`],
     ['seed=7&=600', `Its field “=600” has no name: a tile's address holds a seed and perhaps a size and a palette, ${example}`],
     ['seed=7&palette=blue', '“blue” is not a palette: a palette is default, dark, or five rrggbb colours joined by “-”, ' +
                             'as in #seed=2026&palette=dark.'],
