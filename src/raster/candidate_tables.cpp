@@ -1,7 +1,9 @@
 #include "raster/candidate_tables.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace bloomtile::certified {
 
@@ -9,41 +11,54 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
   const Double2 lo{xlo, centre}, hi{centre, xhi};
   const Double2 width = hi - lo;
   const double hair = kWidthHair * (1.0 + std::max(std::abs(xlo), std::abs(xhi)));
-  int depth = 0;
-  for (Double2 w = width;; w /= 2.0, ++depth) {
-    if (std::abs(w[0] - 0.5) <= hair || std::abs(w[1] - 0.5) <= hair) return false;
-    const bool narrow = w[0] < 0.5;
-    // The two widths differ by a rounding, so they part only within the hair,
-    // refused above; this keeps the tables' one depth right regardless.
-    if (narrow != (w[1] < 0.5)) return false;
-    if (narrow) break;
-    if (depth == kMaxDepth) return false;
+  // Each tree's depth, where its intervals are first narrow: halving is
+  // exact, so at depth d they are w / 2^d wide, narrow when w < 2^(d - 1),
+  // which for w >= 0.5 is one more than w's binary exponent (NaN and the
+  // infinities give a depth beyond kMaxDepth). Both trees must reach it
+  // together (their widths differ by a rounding, so they part only within
+  // the hair), by kMaxDepth. No depth's width may come within the hair of
+  // 0.5 (docs/certified-fill.md, step 8); only the last wide depth, d - 1,
+  // and the narrow one, d, can, as those above are at least 1 wide.
+  int depths[2];
+  for (int lane = 0; lane < 2; ++lane) {
+    const std::uint64_t exponent = std::bit_cast<std::uint64_t>(width[lane]) >> 52;
+    depths[lane] = width[lane] < 0.5 ? 0 : static_cast<int>(exponent) - 1021;
   }
+  const int depth = depths[0];
+  if (depth != depths[1] || depth > kMaxDepth) return false;
+  const Double2 nominal = width * std::bit_cast<double>(std::uint64_t{1023u - depth} << 52);
+  const Double2 off = magnitude(nominal - 0.5), off_above = magnitude(2.0 * nominal - 0.5);
+  if (!(off[0] > hair && off[1] > hair)) return false;
+  if (depth > 0 && !(off_above[0] > hair && off_above[1] > hair)) return false;
   const int n = 1 << depth;
   set_lanes(0, lo);
   set_lanes(n, hi);
   // Depth by depth, each midpoint from the candidates either side of it.
-  // The top two depths have one and two midpoints; each depth below has a
-  // multiple of four: four a turn, the right candidate of one turn the left
-  // of the next.
-  if (n > 1) set_lanes(n / 2, (lo + hi) / 2.0);
-  if (n > 2) {
-    set_lanes(n / 4, (lo + lanes(n / 2)) / 2.0);
-    set_lanes(3 * n / 4, (lanes(n / 2) + hi) / 2.0);
+  // Three depths at a time where they are there: a stretch of eight
+  // intervals, `apart` pairs each, is split from its two ends, its seven
+  // midpoints in turn; the finest three depths so, then the three above
+  // them, before them. The few top depths left are split one at a time.
+  const int threes = depth >= 6 ? 2 : depth >= 3 ? 1 : 0;
+  const int top = depth - 3 * threes;
+  for (int apart = n; apart > n >> top; apart /= 2) {
+    for (int j = 0; j < n; j += apart) {
+      set_lanes(j + apart / 2, (lanes(j) + lanes(j + apart)) / 2.0);
+    }
   }
-  // (A pair of candidates is two doubles: `apart` doubles lie between a
-  // depth's candidates.)
-  double* const end = entries_ + 2 * n;
-  for (std::ptrdiff_t apart = n / 2; apart > 2; apart /= 2) {
-    const std::ptrdiff_t half = apart / 2;
+  for (std::ptrdiff_t apart = threes == 2 ? 8 : 1; apart > 0 && threes > 0; apart /= 8) {
+    // (`step` doubles lie between the stretch's candidates.)
+    const std::ptrdiff_t step = 2 * apart;
     Double2 left = lo;
-    for (double* at = entries_; at != end; at += 4 * apart) {
-      const Double2 a = pair_at(at + apart), b = pair_at(at + 2 * apart),
-                    c = pair_at(at + 3 * apart), right = pair_at(at + 4 * apart);
-      set_pair_at(at + half, (left + a) / 2.0);
-      set_pair_at(at + apart + half, (a + b) / 2.0);
-      set_pair_at(at + 2 * apart + half, (b + c) / 2.0);
-      set_pair_at(at + 3 * apart + half, (c + right) / 2.0);
+    for (double* at = entries_; at != entries_ + 2 * n; at += 8 * step) {
+      const Double2 right = pair_at(at + 8 * step);
+      const Double2 m4 = (left + right) / 2.0, m2 = (left + m4) / 2.0, m6 = (m4 + right) / 2.0;
+      set_pair_at(at + 4 * step, m4);
+      set_pair_at(at + 2 * step, m2);
+      set_pair_at(at + step, (left + m2) / 2.0);
+      set_pair_at(at + 3 * step, (m2 + m4) / 2.0);
+      set_pair_at(at + 6 * step, m6);
+      set_pair_at(at + 5 * step, (m4 + m6) / 2.0);
+      set_pair_at(at + 7 * step, (m6 + right) / 2.0);
       left = right;
     }
   }
