@@ -99,6 +99,7 @@ std::size_t ConvexChains::pairs(Walk& w, const Point* v, std::size_t i, std::siz
   Double2 sense = Double2{} + (w.e[1] > 0.0 ? 1.0 : -1.0);
   Double2 a = w.a, e = w.e, lo = w.lo, hi = w.hi;
   Bits2 turned = turns;
+#pragma GCC unroll 2
   for (; i + 2 <= n; i += 2) {
     const Double2 b0 = vertex_at(v, i), b1 = vertex_at(v, i + 1);
     const Double2 f0 = b0 - a, f1 = b1 - b0;
