@@ -4,8 +4,61 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace bloomtile::certified {
+
+namespace {
+
+// The midpoints of a stretch of 2^kDepths intervals between the candidates
+// `left` and `right`, `step` doubles apart (a pair of candidates is two
+// doubles), from its first candidate `at`: each midpoint from the two
+// candidates either side of it, depth by depth down each half in turn.
+template <int kDepths>
+[[gnu::always_inline]] inline void split(double* at, std::ptrdiff_t step, Double2 left,
+                                         Double2 right) {
+  if constexpr (kDepths > 0) {
+    const std::ptrdiff_t half = step << (kDepths - 1);
+    const Double2 mid = (left + right) / 2.0;
+    std::memcpy(at + half, &mid, sizeof mid);
+    split<kDepths - 1>(at, step, left, mid);
+    split<kDepths - 1>(at + half, step, mid, right);
+  }
+}
+
+// split() for each stretch of 2^kDepths intervals, `apart` pairs each, of
+// the n intervals from `entries`, whose stretches' ends are there.
+template <int kDepths>
+void split_each(double* entries, int n, std::ptrdiff_t apart) {
+  const std::ptrdiff_t step = 2 * apart, span = step << kDepths;
+  Double2 left;
+  std::memcpy(&left, entries, sizeof left);
+  for (double* at = entries; at != entries + 2 * n; at += span) {
+    Double2 right;
+    std::memcpy(&right, at + span, sizeof right);
+    split<kDepths>(at, step, left, right);
+    left = right;
+  }
+}
+
+}  // namespace
+
+void CandidateTables::split_stretches(int depths, int n, std::ptrdiff_t apart) {
+  // (The finest depths, the most work, with their one spacing fixed.)
+  if (depths == 4 && apart == 1) return split_each<4>(entries_, n, 1);
+  switch (depths) {
+    case 1:
+      return split_each<1>(entries_, n, apart);
+    case 2:
+      return split_each<2>(entries_, n, apart);
+    case 3:
+      return split_each<3>(entries_, n, apart);
+    case 4:
+      return split_each<4>(entries_, n, apart);
+    default:
+      return;
+  }
+}
 
 bool CandidateTables::build(double xlo, double centre, double xhi) {
   const Double2 lo{xlo, centre}, hi{centre, xhi};
@@ -33,35 +86,12 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
   const int n = 1 << depth;
   set_lanes(0, lo);
   set_lanes(n, hi);
-  // Depth by depth, each midpoint from the candidates either side of it.
-  // Three depths at a time where they are there: a stretch of eight
-  // intervals, `apart` pairs each, is split from its two ends, its seven
-  // midpoints in turn; the finest three depths so, then the three above
-  // them, before them. The few top depths left are split one at a time.
-  const int threes = depth >= 6 ? 2 : depth >= 3 ? 1 : 0;
-  const int top = depth - 3 * threes;
-  for (int apart = n; apart > n >> top; apart /= 2) {
-    for (int j = 0; j < n; j += apart) {
-      set_lanes(j + apart / 2, (lanes(j) + lanes(j + apart)) / 2.0);
-    }
-  }
-  for (std::ptrdiff_t apart = threes == 2 ? 8 : 1; apart > 0 && threes > 0; apart /= 8) {
-    // (`step` doubles lie between the stretch's candidates.)
-    const std::ptrdiff_t step = 2 * apart;
-    Double2 left = lo;
-    for (double* at = entries_; at != entries_ + 2 * n; at += 8 * step) {
-      const Double2 right = pair_at(at + 8 * step);
-      const Double2 m4 = (left + right) / 2.0, m2 = (left + m4) / 2.0, m6 = (m4 + right) / 2.0;
-      set_pair_at(at + 4 * step, m4);
-      set_pair_at(at + 2 * step, m2);
-      set_pair_at(at + step, (left + m2) / 2.0);
-      set_pair_at(at + 3 * step, (m2 + m4) / 2.0);
-      set_pair_at(at + 6 * step, m6);
-      set_pair_at(at + 5 * step, (m4 + m6) / 2.0);
-      set_pair_at(at + 7 * step, (m6 + right) / 2.0);
-      left = right;
-    }
-  }
+  // The finest four depths (or as many as there are) in stretches of 16
+  // intervals, each split from its two ends; first the depths above them
+  // (at most four), in the one stretch of the whole tree.
+  const int fine = std::min(depth, 4);
+  split_stretches(depth - fine, n, std::ptrdiff_t{1} << fine);
+  split_stretches(fine, n, 1);
   scale_ = n / width;
   last_ = Double2{} + (n - 1);
   return true;
