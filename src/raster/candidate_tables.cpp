@@ -79,7 +79,8 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
   }
   const int depth = depths[0];
   if (depth != depths[1] || depth > kMaxDepth) return false;
-  const Double2 nominal = width * std::bit_cast<double>(std::uint64_t{1023u - depth} << 52);
+  const Double2 nominal =
+      width * std::bit_cast<double>(static_cast<std::uint64_t>(1023 - depth) << 52);
   const Double2 off = magnitude(nominal - 0.5), off_above = magnitude(2.0 * nominal - 0.5);
   if (!(off[0] > hair && off[1] > hair)) return false;
   if (depth > 0 && !(off_above[0] > hair && off_above[1] > hair)) return false;

@@ -83,8 +83,8 @@ TEST(CandidateTables, FullDepthOnlyBelowHalfASample) {
   const struct {
     double xlo, xhi;
     bool full;
-  } cases[] = {{0.0, 200.0, true},    {100.25, 356.25, false}, {0.0, 255.5, true},
-               {0.0, 1000.0, false},  {-over, over, false},    {-under, under, false},
+  } cases[] = {{0.0, 200.0, true},   {100.25, 356.25, false}, {0.0, 255.5, true},
+               {0.0, 1000.0, false}, {-over, over, false},    {-under, under, false},
                {-clear, clear, true}};
   for (const auto& c : cases) {
     CandidateTables tables;
@@ -103,9 +103,9 @@ TEST(CandidateTables, HoldTheCandidatesTheBisectionsAsk) {
   // Depths 0 to 8, one extent each, and a second of depth 8 far out.
   const struct {
     double xlo, xhi;
-  } extents[] = {{10.0, 10.7},   {3.3, 4.9},     {-2.0, 1.1},  {100.25, 105.5}, {0.0, 11.0},
-                 {-7.7, 17.0},   {50.1, 98.7},   {0.0, 60.0},  {-91.3, 20.0},  {600.2, 855.1},
-                 {1e6, 1e6 + 250.0}};
+  } extents[] = {{10.0, 10.7},  {3.3, 4.9},     {-2.0, 1.1},       {100.25, 105.5},
+                 {0.0, 11.0},   {-7.7, 17.0},   {50.1, 98.7},      {0.0, 60.0},
+                 {-91.3, 20.0}, {600.2, 855.1}, {1e6, 1e6 + 250.0}};
   for (const auto& e : extents) {
     CandidateTables tables;
     const double centre = (e.xlo + e.xhi) / 2.0;
@@ -122,9 +122,9 @@ TEST(CandidateTables, HoldTheCandidatesTheBisectionsAsk) {
       const double bisected_right =
           find_right_edge(centre, e.xhi, [=](double x) { return x < right_t; });
       ASSERT_TRUE(left == bisected_left && right == bisected_right)
-          << "extent " << e.xlo << " to " << e.xhi << ", estimates " << left_t << " and "
-          << right_t << ": tables " << left << " " << right << ", bisections " << bisected_left
-          << " " << bisected_right;
+          << "extent " << e.xlo << " to " << e.xhi << ", estimates " << left_t << " and " << right_t
+          << ": tables " << left << " " << right << ", bisections " << bisected_left << " "
+          << bisected_right;
     }
     EXPECT_GT(asked, 3000) << e.xlo << " to " << e.xhi;
   }
