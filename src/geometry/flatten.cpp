@@ -18,6 +18,9 @@ template <class T, class Put, class Share>
 void flatten(T e0, T e1, T e2, T e3, const Put& put, const Share& share) {
   put(0, e3);
   const T d0 = e1 - e0, d1 = e2 - e1, d2 = e3 - e2;
+  // Two steps a turn: the loop's own count and test are a sixth of a step's
+  // work.
+#pragma GCC unroll 2
   for (int k = 0; k < kCurveSegments; ++k) {
     const T q0 = e0 + share(d0, k), q1 = e1 + share(d1, k), q2 = e2 + share(d2, k);
     const T r0 = q0 + share(q1 - q0, k), r1 = q1 + share(q2 - q1, k);

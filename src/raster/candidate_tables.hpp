@@ -101,6 +101,11 @@ class CandidateTables {
   Double2 lanes(int i) const { return pair_at(entries_ + 2 * i); }
   void set_lanes(int i, Double2 p) { set_pair_at(entries_ + 2 * i, p); }
 
+  // The midpoints of the stretches of 2^depths intervals, `apart` pairs
+  // each, of the n intervals tabled, whose stretches' ends are there; up to
+  // four depths.
+  void split_stretches(int depths, int n, std::ptrdiff_t apart);
+
   // Candidate i of the left tree at 2i, of the right tree at 2i + 1.
   alignas(16) double entries_[2 * ((1 << kMaxDepth) + 1)];
   Double2 scale_{};  // intervals per unit

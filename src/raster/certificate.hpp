@@ -176,6 +176,13 @@ class ConvexChains {
   bool closing_level = false;
 
  private:
+  struct Walk;
+  // Vertex i of `v` alone, as the scalar twin visits every vertex.
+  bool visit(Walk& walk, const Point* v, std::size_t i);
+  // Vertices from i two at a time in vector lanes, up to the first pair
+  // with a nearly level edge; returns where it stopped.
+  std::size_t pairs(Walk& walk, const Point* v, std::size_t i, std::size_t n, Bits2& turns);
+
   EdgeLines edges_;
 };
 

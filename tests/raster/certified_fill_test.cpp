@@ -74,17 +74,59 @@ INSTANTIATE_TEST_SUITE_P(Margins, ConstructedOutlines,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A tree whose narrow depth is exactly 0.5 wide is not tabled to its full
-// depth: is_narrow splits such an interval once more.
+// depth: is_narrow splits such an interval once more. Nor is one whose last
+// wide depth or narrow depth lies within the hair of 0.5 (halves of 64 a
+// hair over and under), while one further from it is.
 TEST(CandidateTables, FullDepthOnlyBelowHalfASample) {
+  const double over = 64.0 * (1.0 + 0x1.0p-50), under = 64.0 * (1.0 - 0x1.0p-50);
+  const double clear = 64.0 * (1.0 + 0x1.0p-20);
   const struct {
     double xlo, xhi;
     bool full;
-  } cases[] = {
-      {0.0, 200.0, true}, {100.25, 356.25, false}, {0.0, 255.5, true}, {0.0, 1000.0, false}};
+  } cases[] = {{0.0, 200.0, true},   {100.25, 356.25, false}, {0.0, 255.5, true},
+               {0.0, 1000.0, false}, {-over, over, false},    {-under, under, false},
+               {-clear, clear, true}};
   for (const auto& c : cases) {
     CandidateTables tables;
     EXPECT_EQ(tables.build(c.xlo, (c.xlo + c.xhi) / 2.0, c.xhi), c.full)
         << c.xlo << " to " << c.xhi;
+  }
+}
+
+// The tables hold the candidates that the bisections ask, every one: at
+// every depth they are built to (the top depths split one at a time, the
+// rest three at a time, in one stretch or two), each estimate swept across
+// both trees settles, with no margin, on the candidates where
+// find_left_edge and find_right_edge end for a run that begins or ends at
+// it. A midpoint formed wrongly, or one left out, shows here.
+TEST(CandidateTables, HoldTheCandidatesTheBisectionsAsk) {
+  // Depths 0 to 8, one extent each, and a second of depth 8 far out.
+  const struct {
+    double xlo, xhi;
+  } extents[] = {{10.0, 10.7},  {3.3, 4.9},     {-2.0, 1.1},       {100.25, 105.5},
+                 {0.0, 11.0},   {-7.7, 17.0},   {50.1, 98.7},      {0.0, 60.0},
+                 {-91.3, 20.0}, {600.2, 855.1}, {1e6, 1e6 + 250.0}};
+  for (const auto& e : extents) {
+    CandidateTables tables;
+    const double centre = (e.xlo + e.xhi) / 2.0;
+    ASSERT_TRUE(tables.build(e.xlo, centre, e.xhi)) << e.xlo << " to " << e.xhi;
+    int asked = 0;
+    for (int i = 1; i < 4000; ++i) {
+      const double left_t = e.xlo + (centre - e.xlo) * i / 4000.0;
+      const double right_t = centre + (e.xhi - centre) * i / 4000.0;
+      double left = 0.0, right = 0.0;
+      if (!tables.settle(Double2{left_t, right_t}, Double2{}, left, right)) continue;
+      ++asked;
+      const double bisected_left =
+          find_left_edge(e.xlo, centre, [=](double x) { return x > left_t; });
+      const double bisected_right =
+          find_right_edge(centre, e.xhi, [=](double x) { return x < right_t; });
+      ASSERT_TRUE(left == bisected_left && right == bisected_right)
+          << "extent " << e.xlo << " to " << e.xhi << ", estimates " << left_t << " and " << right_t
+          << ": tables " << left << " " << right << ", bisections " << bisected_left << " "
+          << bisected_right;
+    }
+    EXPECT_GT(asked, 3000) << e.xlo << " to " << e.xhi;
   }
 }
 
