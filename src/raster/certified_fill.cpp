@@ -10,6 +10,7 @@
 #include "raster/certificate.hpp"
 #include "raster/certified_basics.hpp"
 #include "raster/search.hpp"
+#include "raster/tabled_scanlines.hpp"
 
 namespace bloomtile::certified {
 
@@ -28,43 +29,30 @@ class ConvexFill {
         width_term_(1.0 + (extent_.xhi - extent_.xlo)),
         left_root_(midpoint(extent_.xlo, centre_)),
         right_root_(midpoint(centre_, extent_.xhi)),
-        table_margin_(margins(Double2{} + std::max(std::abs(extent_.xlo), std::abs(extent_.xhi)))),
+        table_margin_(table_margin(extent_)),
         // Outlines near the canvas wrap their columns by at most one period,
         // and those on it (the most) not at all.
         near_canvas_(extent_.xlo > -kCanvasSize && extent_.xhi < 2.0 * kCanvasSize),
         on_canvas_(extent_.xlo >= 0.0 && extent_.xhi < kCanvasSize) {}
 
   void fill() {
-    // The scanlines the tables may settle: strictly within the height, where
-    // every offset is at most W (docs/certified-fill.md, step 4), and where a level edge (which lies at the
-    // top or the bottom of a convex outline) accepts every scanline: its
-    // product (y - a.y) * dx has the sign of the exact one or is -0,
-    // which a consecutive edge accepts too. ("Strictly" is tidiness, not
-    // need: a scanline exactly at ylo or yhi meets the outline in a single
-    // vertex, whose two estimates no pair of tabled intervals holds apart
-    // with the margin to spare, or along a level edge, which accepts it as
-    // above; and the offsets there are still at most W.)
-    std::int64_t table_first = extent_.last + 1, table_last = extent_.last;
-    if (!chains_.closing_level && tables_.build(extent_.xlo, centre_, extent_.xhi)) {
-      table_first = extent_.first;
-      while (!(static_cast<double>(table_first) > extent_.ylo)) ++table_first;
-      while (!(static_cast<double>(table_last) < extent_.yhi)) --table_last;
-    }
     // Three stretches of scanlines: those above the tables', the tables'
-    // own, and those below (table_last + 1 >= table_first, as ylo < yhi for
-    // a certified outline). Outlines on the canvas (most of them) take a
-    // tabled stretch whose columns need no wrap.
-    const std::int64_t tables_end = table_last + 1;
-    const double tables_y = static_cast<double>(table_first);
-    const double below_y = static_cast<double>(tables_end);
+    // own, and those below. Outlines on the canvas (most of them) take a
+    // tabled stretch whose columns need no wrap, and those near it one that
+    // wraps only the runs that cross the canvas's edge.
+    const TabledRange tabled = tabled_range(chains_, centre_, tables_);
+    const double tables_y = static_cast<double>(tabled.first);
+    const double below_y = static_cast<double>(tabled.end);
     const double end_y = static_cast<double>(extent_.last + 1);
     Scanline at(extent_.first);
     for (; at.y < tables_y; at.next()) stepwise(at);
     if (at.y < below_y) {
       if (on_canvas_) {
-        tabled_stretch<true>(at, below_y);
+        tabled_stretch<Columns::kOnCanvas>(at, below_y);
+      } else if (near_canvas_) {
+        tabled_stretch<Columns::kNearCanvas>(at, below_y);
       } else {
-        tabled_stretch<false>(at, below_y);
+        tabled_stretch<Columns::kAnywhere>(at, below_y);
       }
     }
     for (; at.y < end_y; at.next()) stepwise(at);
@@ -88,49 +76,48 @@ class ConvexFill {
   // tables, if the run certainly holds the centre and neither estimate lies
   // within the margin of its interval's ends: the columns of the candidates
   // the bisections end on, which lie on either side of the centre.
-  // Otherwise one side's search, or the stepwise one.
-  //
-  // What the loop keeps is in its locals (the estimates' ChainPair, the
-  // scanline in both lanes of a vector, the row as a pointer): the canvas's
-  // stores are bytes, which may alias anything in memory, so members would
-  // be reloaded, and a Scanline whose address is taken stored, on every
-  // scanline. (The stepwise scanlines below walk the chains on from where
-  // they were: the walk only moves down.)
-  template <bool kOnCanvas>
+  // Otherwise one side's search, or the stepwise one. (The stepwise
+  // scanlines below walk the chains on from where they were: the walk only
+  // moves down.)
+  // Where an outline's columns lie: on the canvas, within a period of it
+  // (their truncations fit an int, and the canvas's columns are those from
+  // 0 to kCanvasSize), or anywhere.
+  enum class Columns { kOnCanvas, kNearCanvas, kAnywhere };
+
+  template <Columns kColumns>
   void tabled_stretch(Scanline& at, double end_y) {
-    ChainPair pair(chains_.rising, chains_.falling);
     std::uint8_t* const first_row = canvas_.row_samples(0);
-    std::uint8_t* const rows_end = first_row + Canvas::kBytes;
-    std::uint8_t* row = canvas_.row_samples(at.row);
     const Bytes16 ink = ink_;
-    const Double2 margin = table_margin_;
-    Double2 y = Double2{} + at.y;
-    // Rows wrap at the canvas's bottom: the scanlines up to it, then those
-    // from the top, each part a loop that only counts rows.
-    auto count = static_cast<std::ptrdiff_t>(end_y - at.y);
-    while (count > 0) {
-      const std::ptrdiff_t part = std::min(count, (rows_end - row) / kCanvasSize);
-      for (std::uint8_t* const part_end = row + part * kCanvasSize; row != part_end;
-           row += kCanvasSize, y += 1.0) {
-        const Double2 t = pair.estimates(y);
-        double left, right;
-        if (tables_.settle(t, margin, left, right)) {
-          assert(settled_as_is_inside_says(y[0], left, right, tables_.beyond(t)));
-          if (kOnCanvas) {
-            // Both candidates lie in the extent, so on the canvas, left <= right.
-            const int first = static_cast<int>(left), end = static_cast<int>(right);
-            if (first < end) store_run(row + first, static_cast<std::size_t>(end - first), ink);
-          } else {
-            write_row(row, to_column(left), to_column(right));
-          }
-        } else if (!one_side(y[0], row, t)) {
-          search_scanline(y[0], row, t[0], t[1]);
-        }
+    const auto settled = [this, ink](double y, std::uint8_t* row, Double2 t, double left,
+                                            double right) {
+      assert(settled_as_is_inside_says(y, left, right, tables_.beyond(t)));
+      static_cast<void>(y);
+      static_cast<void>(t);
+      if (kColumns == Columns::kAnywhere) {
+        write_row(row, to_column(left), to_column(right));
+        return;
       }
-      count -= part;
-      if (row == rows_end) row = first_row;
-    }
-    at.y = y[0];
+      // Both candidates lie in the extent, so left <= right. On the canvas
+      // their truncations are their columns; near it they are too where
+      // both lie on it (both below kCanvasSize where their bits together
+      // are, and neither negative), and the others wrap by one period.
+      const auto first = static_cast<std::ptrdiff_t>(left);
+      const auto end = static_cast<std::ptrdiff_t>(right);
+      if (kColumns == Columns::kOnCanvas ||
+          static_cast<std::size_t>(first | end) < std::size_t{kCanvasSize}) {
+        store_run(row + first, static_cast<std::size_t>(end - first), ink);
+      } else {
+        write_row(row, near_column(first), near_column(end));
+      }
+    };
+    const auto unsettled = [this](double y, std::uint8_t* row, Double2 t) {
+      if (!one_side(y, row, t)) search_scanline(y, row, t[0], t[1]);
+    };
+    const std::uint8_t* const row =
+        settle_in_lanes(chains_, tables_, table_margin_, at.y,
+                        static_cast<std::ptrdiff_t>(end_y - at.y),
+                        RowCursor{first_row, canvas_.row_samples(at.row)}, settled, unsettled);
+    at.y = end_y;
     at.row = static_cast<int>((row - first_row) / kCanvasSize);
   }
 
@@ -293,6 +280,12 @@ class ConvexFill {
     const int t = static_cast<int>(x);
     if (on_canvas_) return t;
     return t < 0 ? t + kCanvasSize : t >= kCanvasSize ? t - kCanvasSize : t;
+  }
+
+  // The column of a truncation within a period of the canvas.
+  static int near_column(std::ptrdiff_t t) {
+    const int column = static_cast<int>(t);
+    return column < 0 ? column + kCanvasSize : column >= kCanvasSize ? column - kCanvasSize : column;
   }
 
   // Cells [first, end) of the canvas row whose first sample is `row`, none
