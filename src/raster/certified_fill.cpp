@@ -72,6 +72,18 @@ class ConvexFill {
     int row;
   };
 
+  // Where the estimates t of a run's two ends make answers certain: left of
+  // `outside_left` the run lies to the right, right of `outside_right` to
+  // the left, and between the inner bounds is inside.
+  struct Bounds {
+    double outside_left, inside_left, inside_right, outside_right;
+  };
+  Bounds bounds(Double2 t) const {
+    const Double2 margin = margins(t);
+    const Double2 inner = t - margin, outer = t + margin;
+    return {inner[0], outer[0], inner[1], outer[1]};
+  }
+
   // The tabled scanlines from `at` to end_y. Both ends come from the
   // tables, if the run certainly holds the centre and neither estimate lies
   // within the margin of its interval's ends: the columns of the candidates
@@ -111,7 +123,7 @@ class ConvexFill {
       }
     };
     const auto unsettled = [this](double y, std::uint8_t* row, Double2 t) {
-      if (!one_side(y, row, t)) search_scanline(y, row, t[0], t[1]);
+      unsettled_scanline(y, row, t);
     };
     const std::uint8_t* const row =
         settle_in_lanes(chains_, tables_, table_margin_, at.y,
@@ -119,6 +131,13 @@ class ConvexFill {
                         RowCursor{first_row, canvas_.row_samples(at.row)}, settled, unsettled);
     at.y = end_y;
     at.row = static_cast<int>((row - first_row) / kCanvasSize);
+  }
+
+  // A tabled scanline that the tables leave: one side's search where it
+  // applies, otherwise the stepwise one, from the same bounds.
+  [[gnu::noinline]] void unsettled_scanline(double y, std::uint8_t* row, Double2 t) {
+    const Bounds b = bounds(t);
+    if (!one_side(y, row, t, b)) search_scanline(y, row, b);
   }
 
   // A tabled scanline whose run lies certainly on one side of the centre
@@ -130,8 +149,7 @@ class ConvexFill {
   // of its ends the bisection starts from; the other end is searched as
   // search_scanline searches it. (Level edges accept every tabled
   // scanline, as for the tables.) Says whether it filled the scanline.
-  [[gnu::noinline]] bool one_side(double y, std::uint8_t* row, Double2 t) {
-    const Bounds b = bounds(t[0], t[1]);
+  bool one_side(double y, std::uint8_t* row, Double2 t, const Bounds& b) {
     const double outside_left = b.outside_left, inside_left = b.inside_left;
     const double inside_right = b.inside_right, outside_right = b.outside_right;
     const Outline& outline = outline_;
@@ -185,18 +203,17 @@ class ConvexFill {
 
   void stepwise(const Scanline& at) {
     const double left_t = chains_.rising.advance_to(at.y);
-    search_scanline(at.y, canvas_.row_samples(at.row), left_t, chains_.falling.advance_to(at.y));
+    const double right_t = chains_.falling.advance_to(at.y);
+    search_scanline(at.y, canvas_.row_samples(at.row), bounds(Double2{left_t, right_t}));
   }
 
   // Any scanline: the searches as the exact fill makes them, each answer
   // taken from the estimates where they are certain, from is_inside's own
   // edges (run_side) where they are not.
-  [[gnu::noinline]] void search_scanline(double y, std::uint8_t* row, double left_t,
-                                         double right_t) {
+  [[gnu::noinline]] void search_scanline(double y, std::uint8_t* row, const Bounds& b) {
     for (int k = 0; k < chains_.level_count; ++k) {
       if (!chains_.level[k].accepts(y)) return;
     }
-    const Bounds b = bounds(left_t, right_t);
     const double outside_left = b.outside_left, inside_left = b.inside_left;
     const double inside_right = b.inside_right, outside_right = b.outside_right;
     // Estimates crossed by more than their margins (beyond the outline's
@@ -259,20 +276,6 @@ class ConvexFill {
   // Within the margins of estimates t, lane by lane, is_inside's answers may
   // change (docs/certified-fill.md, steps 4 to 7).
   Double2 margins(Double2 t) const { return kMarginFactor * (width_term_ + magnitude(t)); }
-  // The same for one estimate.
-  double margin(double t) const { return margins(Double2{t, t})[0]; }
-
-  // Where the estimates of a run's two ends make answers certain: left of
-  // `outside_left` the run lies to the right, right of `outside_right` to
-  // the left, and between the inner bounds is inside.
-  struct Bounds {
-    double outside_left, inside_left, inside_right, outside_right;
-  };
-  Bounds bounds(double left_t, double right_t) const {
-    const double left_margin = margin(left_t), right_margin = margin(right_t);
-    return {left_t - left_margin, left_t + left_margin, right_t - right_margin,
-            right_t + right_margin};
-  }
 
   // wrap_index(x) for x within the extent.
   int to_column(double x) const {
