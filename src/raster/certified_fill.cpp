@@ -1,6 +1,7 @@
 #include "raster/certified_fill.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -201,10 +202,28 @@ class ConvexFill {
            (beyond[1] == extent_.xhi || !inside(beyond[1]));
   }
 
+  // A scanline outside the tables' stretch. One strictly above or below the
+  // outline's height (one that truncation adds) writes nothing
+  // (docs/certified-fill.md, step 5), so it is left alone; a debug build
+  // searches it all the same and checks that its row stays as it was.
   void stepwise(const Scanline& at) {
+    if (at.y < extent_.ylo || at.y > extent_.yhi) {
+      assert(search_leaves_row(at));
+      return;
+    }
+    search_stepwise(at);
+  }
+  void search_stepwise(const Scanline& at) {
     const double left_t = chains_.rising.advance_to(at.y);
     const double right_t = chains_.falling.advance_to(at.y);
     search_scanline(at.y, canvas_.row_samples(at.row), bounds(Double2{left_t, right_t}));
+  }
+  bool search_leaves_row(const Scanline& at) {
+    const std::uint8_t* const row = canvas_.row_samples(at.row);
+    std::array<std::uint8_t, kCanvasSize> before;
+    std::copy(row, row + kCanvasSize, before.begin());
+    search_stepwise(at);
+    return std::equal(before.begin(), before.end(), row);
   }
 
   // Any scanline: the searches as the exact fill makes them, each answer
