@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/lanes.hpp"
+#include "raster/bounded_ends.hpp"
 #include "raster/candidate_tables.hpp"
 #include "raster/certificate.hpp"
 #include "raster/certified_basics.hpp"
@@ -102,7 +103,7 @@ class ConvexFill {
     std::uint8_t* const first_row = canvas_.row_samples(0);
     const Bytes16 ink = ink_;
     const auto settled = [this, ink](double y, std::uint8_t* row, Double2 t, double left,
-                                            double right) {
+                                     double right) {
       assert(settled_as_is_inside_says(y, left, right, tables_.beyond(t)));
       static_cast<void>(y);
       static_cast<void>(t);
@@ -126,10 +127,9 @@ class ConvexFill {
     const auto unsettled = [this](double y, std::uint8_t* row, Double2 t) {
       unsettled_scanline(y, row, t);
     };
-    const std::uint8_t* const row =
-        settle_in_lanes(chains_, tables_, table_margin_, at.y,
-                        static_cast<std::ptrdiff_t>(end_y - at.y),
-                        RowCursor{first_row, canvas_.row_samples(at.row)}, settled, unsettled);
+    const std::uint8_t* const row = settle_in_lanes(
+        chains_, tables_, table_margin_, at.y, static_cast<std::ptrdiff_t>(end_y - at.y),
+        RowCursor{first_row, canvas_.row_samples(at.row)}, settled, unsettled);
     at.y = end_y;
     at.row = static_cast<int>((row - first_row) / kCanvasSize);
   }
@@ -256,42 +256,6 @@ class ConvexFill {
     write_row(row, to_column(left), to_column(right));
   }
 
-  // find_left_edge(lo, hi) answered from the bounds while they are certain:
-  // right of `inside` is inside, left of `outside` is not. At the first
-  // candidate between them the rest of the search is the exact one. (No
-  // midpoint guard: below kLargestCoordinate a midpoint of an interval at
-  // least 0.5 wide lies strictly inside it.)
-  template <class Exact>
-  static double left_end(double lo, double hi, double outside, double inside, const Exact& exact) {
-    while (!is_narrow(lo, hi)) {
-      const double mid = midpoint(lo, hi);
-      if (mid > inside) {
-        hi = mid;
-      } else if (mid < outside) {
-        lo = mid;
-      } else {
-        return find_left_edge(lo, hi, exact);
-      }
-    }
-    return hi;
-  }
-
-  // The mirror of left_end for find_right_edge(lo, hi).
-  template <class Exact>
-  static double right_end(double lo, double hi, double inside, double outside, const Exact& exact) {
-    while (!is_narrow(lo, hi)) {
-      const double mid = midpoint(lo, hi);
-      if (mid < inside) {
-        lo = mid;
-      } else if (mid > outside) {
-        hi = mid;
-      } else {
-        return find_right_edge(lo, hi, exact);
-      }
-    }
-    return lo;
-  }
-
   // Within the margins of estimates t, lane by lane, is_inside's answers may
   // change (docs/certified-fill.md, steps 4 to 7).
   Double2 margins(Double2 t) const { return kMarginFactor * (width_term_ + magnitude(t)); }
@@ -307,7 +271,8 @@ class ConvexFill {
   // The column of a truncation within a period of the canvas.
   static int near_column(std::ptrdiff_t t) {
     const int column = static_cast<int>(t);
-    return column < 0 ? column + kCanvasSize : column >= kCanvasSize ? column - kCanvasSize : column;
+    if (column < 0) return column + kCanvasSize;
+    return column >= kCanvasSize ? column - kCanvasSize : column;
   }
 
   // Cells [first, end) of the canvas row whose first sample is `row`, none

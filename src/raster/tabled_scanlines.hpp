@@ -115,9 +115,8 @@ template <class Settled, class Unsettled>
 // candidates, scanline by scanline.
 template <class Settled, class Unsettled>
 std::uint8_t* settle_in_doubles(const ConvexChains& chains, const CandidateTables& tables,
-                                Double2 margin, double from, std::ptrdiff_t count,
-                                RowCursor rows, const Settled& settled,
-                                const Unsettled& unsettled) {
+                                Double2 margin, double from, std::ptrdiff_t count, RowCursor rows,
+                                const Settled& settled, const Unsettled& unsettled) {
   Chain rising = chains.rising, falling = chains.falling;
   std::uint8_t* row = rows.row;
   double y = from;

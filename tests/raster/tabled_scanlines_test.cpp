@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <bloomtile/bloomtile.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <span>
 #include <vector>
-
-#include <bloomtile/bloomtile.hpp>
 
 #include "core/canvas.hpp"
 #include "support/outlines.hpp"
