@@ -46,7 +46,8 @@ enum class PassWidth { kLanes, kScalar };
 // Overwrites the `count` samples from `first` with `ink`, which fills all
 // sixteen lanes: what memset does, in sixteen-byte stores from both ends,
 // which overlap where count is not a multiple of 16; up to 128 samples
-// without a loop, since the pattern's runs are shorter.
+// without a loop, since most of the pattern's runs are shorter (about half
+// of them are 65 to 128 samples long, an eighth longer).
 [[gnu::always_inline]] inline void store_run(std::uint8_t* first, std::size_t count, Bytes16 ink) {
   std::uint8_t* const end = first + count;
   const auto put = [](std::uint8_t* at, const auto& bytes) {
@@ -79,7 +80,13 @@ enum class PassWidth { kLanes, kScalar };
   put(first + 48, ink);
   put(end - 64, ink);
   put(end - 48, ink);
-  for (std::uint8_t* at = first + 64; at < end - 64; at += 16) put(at, ink);
+  if (count <= 128) return;
+  // The rest between the first 64 and the last 64, 32 a turn: the second
+  // store of the last turn ends at most 48 before the end.
+  for (std::uint8_t* at = first + 64; at < end - 64; at += 32) {
+    put(at, ink);
+    put(at + 16, ink);
+  }
 }
 
 }  // namespace bloomtile::certified

@@ -1,15 +1,18 @@
 #include "raster/certified_fill.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
 
 #include "core/lanes.hpp"
+#include "raster/bounded_ends.hpp"
 #include "raster/candidate_tables.hpp"
 #include "raster/certificate.hpp"
 #include "raster/certified_basics.hpp"
 #include "raster/search.hpp"
+#include "raster/tabled_scanlines.hpp"
 
 namespace bloomtile::certified {
 
@@ -28,43 +31,30 @@ class ConvexFill {
         width_term_(1.0 + (extent_.xhi - extent_.xlo)),
         left_root_(midpoint(extent_.xlo, centre_)),
         right_root_(midpoint(centre_, extent_.xhi)),
-        table_margin_(margins(Double2{} + std::max(std::abs(extent_.xlo), std::abs(extent_.xhi)))),
+        table_margin_(table_margin(extent_)),
         // Outlines near the canvas wrap their columns by at most one period,
         // and those on it (the most) not at all.
         near_canvas_(extent_.xlo > -kCanvasSize && extent_.xhi < 2.0 * kCanvasSize),
         on_canvas_(extent_.xlo >= 0.0 && extent_.xhi < kCanvasSize) {}
 
   void fill() {
-    // The scanlines the tables may settle: strictly within the height, where
-    // every offset is at most W (docs/certified-fill.md, step 4), and where a level edge (which lies at the
-    // top or the bottom of a convex outline) accepts every scanline: its
-    // product (y - a.y) * dx has the sign of the exact one or is -0,
-    // which a consecutive edge accepts too. ("Strictly" is tidiness, not
-    // need: a scanline exactly at ylo or yhi meets the outline in a single
-    // vertex, whose two estimates no pair of tabled intervals holds apart
-    // with the margin to spare, or along a level edge, which accepts it as
-    // above; and the offsets there are still at most W.)
-    std::int64_t table_first = extent_.last + 1, table_last = extent_.last;
-    if (!chains_.closing_level && tables_.build(extent_.xlo, centre_, extent_.xhi)) {
-      table_first = extent_.first;
-      while (!(static_cast<double>(table_first) > extent_.ylo)) ++table_first;
-      while (!(static_cast<double>(table_last) < extent_.yhi)) --table_last;
-    }
     // Three stretches of scanlines: those above the tables', the tables'
-    // own, and those below (table_last + 1 >= table_first, as ylo < yhi for
-    // a certified outline). Outlines on the canvas (most of them) take a
-    // tabled stretch whose columns need no wrap.
-    const std::int64_t tables_end = table_last + 1;
-    const double tables_y = static_cast<double>(table_first);
-    const double below_y = static_cast<double>(tables_end);
+    // own, and those below. Outlines on the canvas (most of them) take a
+    // tabled stretch whose columns need no wrap, and those near it one that
+    // wraps only the runs that cross the canvas's edge.
+    const TabledRange tabled = tabled_range(chains_, centre_, tables_);
+    const double tables_y = static_cast<double>(tabled.first);
+    const double below_y = static_cast<double>(tabled.end);
     const double end_y = static_cast<double>(extent_.last + 1);
     Scanline at(extent_.first);
     for (; at.y < tables_y; at.next()) stepwise(at);
     if (at.y < below_y) {
       if (on_canvas_) {
-        tabled_stretch<true>(at, below_y);
+        tabled_stretch<Columns::kOnCanvas>(at, below_y);
+      } else if (near_canvas_) {
+        tabled_stretch<Columns::kNearCanvas>(at, below_y);
       } else {
-        tabled_stretch<false>(at, below_y);
+        tabled_stretch<Columns::kAnywhere>(at, below_y);
       }
     }
     for (; at.y < end_y; at.next()) stepwise(at);
@@ -84,54 +74,71 @@ class ConvexFill {
     int row;
   };
 
+  // Where the estimates t of a run's two ends make answers certain: left of
+  // `outside_left` the run lies to the right, right of `outside_right` to
+  // the left, and between the inner bounds is inside.
+  struct Bounds {
+    double outside_left, inside_left, inside_right, outside_right;
+  };
+  Bounds bounds(Double2 t) const {
+    const Double2 margin = margins(t);
+    const Double2 inner = t - margin, outer = t + margin;
+    return {inner[0], outer[0], inner[1], outer[1]};
+  }
+
   // The tabled scanlines from `at` to end_y. Both ends come from the
   // tables, if the run certainly holds the centre and neither estimate lies
   // within the margin of its interval's ends: the columns of the candidates
   // the bisections end on, which lie on either side of the centre.
-  // Otherwise one side's search, or the stepwise one.
-  //
-  // What the loop keeps is in its locals (the estimates' ChainPair, the
-  // scanline in both lanes of a vector, the row as a pointer): the canvas's
-  // stores are bytes, which may alias anything in memory, so members would
-  // be reloaded, and a Scanline whose address is taken stored, on every
-  // scanline. (The stepwise scanlines below walk the chains on from where
-  // they were: the walk only moves down.)
-  template <bool kOnCanvas>
+  // Otherwise one side's search, or the stepwise one. (The stepwise
+  // scanlines below walk the chains on from where they were: the walk only
+  // moves down.)
+  // Where an outline's columns lie: on the canvas, within a period of it
+  // (their truncations fit an int, and the canvas's columns are those from
+  // 0 to kCanvasSize), or anywhere.
+  enum class Columns { kOnCanvas, kNearCanvas, kAnywhere };
+
+  template <Columns kColumns>
   void tabled_stretch(Scanline& at, double end_y) {
-    ChainPair pair(chains_.rising, chains_.falling);
     std::uint8_t* const first_row = canvas_.row_samples(0);
-    std::uint8_t* const rows_end = first_row + Canvas::kBytes;
-    std::uint8_t* row = canvas_.row_samples(at.row);
     const Bytes16 ink = ink_;
-    const Double2 margin = table_margin_;
-    Double2 y = Double2{} + at.y;
-    // Rows wrap at the canvas's bottom: the scanlines up to it, then those
-    // from the top, each part a loop that only counts rows.
-    auto count = static_cast<std::ptrdiff_t>(end_y - at.y);
-    while (count > 0) {
-      const std::ptrdiff_t part = std::min(count, (rows_end - row) / kCanvasSize);
-      for (std::uint8_t* const part_end = row + part * kCanvasSize; row != part_end;
-           row += kCanvasSize, y += 1.0) {
-        const Double2 t = pair.estimates(y);
-        double left, right;
-        if (tables_.settle(t, margin, left, right)) {
-          assert(settled_as_is_inside_says(y[0], left, right, tables_.beyond(t)));
-          if (kOnCanvas) {
-            // Both candidates lie in the extent, so on the canvas, left <= right.
-            const int first = static_cast<int>(left), end = static_cast<int>(right);
-            if (first < end) store_run(row + first, static_cast<std::size_t>(end - first), ink);
-          } else {
-            write_row(row, to_column(left), to_column(right));
-          }
-        } else if (!one_side(y[0], row, t)) {
-          search_scanline(y[0], row, t[0], t[1]);
-        }
+    const auto settled = [this, ink](double y, std::uint8_t* row, Double2 t, double left,
+                                     double right) {
+      assert(settled_as_is_inside_says(y, left, right, tables_.beyond(t)));
+      static_cast<void>(y);
+      static_cast<void>(t);
+      if (kColumns == Columns::kAnywhere) {
+        write_row(row, to_column(left), to_column(right));
+        return;
       }
-      count -= part;
-      if (row == rows_end) row = first_row;
-    }
-    at.y = y[0];
+      // Both candidates lie in the extent, so left <= right. On the canvas
+      // their truncations are their columns; near it they are too where
+      // both lie on it (both below kCanvasSize where their bits together
+      // are, and neither negative), and the others wrap by one period.
+      const auto first = static_cast<std::ptrdiff_t>(left);
+      const auto end = static_cast<std::ptrdiff_t>(right);
+      if (kColumns == Columns::kOnCanvas ||
+          static_cast<std::size_t>(first | end) < std::size_t{kCanvasSize}) {
+        store_run(row + first, static_cast<std::size_t>(end - first), ink);
+      } else {
+        write_row(row, near_column(first), near_column(end));
+      }
+    };
+    const auto unsettled = [this](double y, std::uint8_t* row, Double2 t) {
+      unsettled_scanline(y, row, t);
+    };
+    const std::uint8_t* const row = settle_in_lanes(
+        chains_, tables_, table_margin_, at.y, static_cast<std::ptrdiff_t>(end_y - at.y),
+        RowCursor{first_row, canvas_.row_samples(at.row)}, settled, unsettled);
+    at.y = end_y;
     at.row = static_cast<int>((row - first_row) / kCanvasSize);
+  }
+
+  // A tabled scanline that the tables leave: one side's search where it
+  // applies, otherwise the stepwise one, from the same bounds.
+  [[gnu::noinline]] void unsettled_scanline(double y, std::uint8_t* row, Double2 t) {
+    const Bounds b = bounds(t);
+    if (!one_side(y, row, t, b)) search_scanline(y, row, b);
   }
 
   // A tabled scanline whose run lies certainly on one side of the centre
@@ -143,8 +150,7 @@ class ConvexFill {
   // of its ends the bisection starts from; the other end is searched as
   // search_scanline searches it. (Level edges accept every tabled
   // scanline, as for the tables.) Says whether it filled the scanline.
-  [[gnu::noinline]] bool one_side(double y, std::uint8_t* row, Double2 t) {
-    const Bounds b = bounds(t[0], t[1]);
+  bool one_side(double y, std::uint8_t* row, Double2 t, const Bounds& b) {
     const double outside_left = b.outside_left, inside_left = b.inside_left;
     const double inside_right = b.inside_right, outside_right = b.outside_right;
     const Outline& outline = outline_;
@@ -196,20 +202,37 @@ class ConvexFill {
            (beyond[1] == extent_.xhi || !inside(beyond[1]));
   }
 
+  // A scanline outside the tables' stretch. One strictly above or below the
+  // outline's height (one that truncation adds) writes nothing
+  // (docs/certified-fill.md, step 5), so it is left alone; a debug build
+  // searches it all the same and checks that its row stays as it was.
   void stepwise(const Scanline& at) {
+    if (at.y < extent_.ylo || at.y > extent_.yhi) {
+      assert(search_leaves_row(at));
+      return;
+    }
+    search_stepwise(at);
+  }
+  void search_stepwise(const Scanline& at) {
     const double left_t = chains_.rising.advance_to(at.y);
-    search_scanline(at.y, canvas_.row_samples(at.row), left_t, chains_.falling.advance_to(at.y));
+    const double right_t = chains_.falling.advance_to(at.y);
+    search_scanline(at.y, canvas_.row_samples(at.row), bounds(Double2{left_t, right_t}));
+  }
+  bool search_leaves_row(const Scanline& at) {
+    const std::uint8_t* const row = canvas_.row_samples(at.row);
+    std::array<std::uint8_t, kCanvasSize> before;
+    std::copy(row, row + kCanvasSize, before.begin());
+    search_stepwise(at);
+    return std::equal(before.begin(), before.end(), row);
   }
 
   // Any scanline: the searches as the exact fill makes them, each answer
   // taken from the estimates where they are certain, from is_inside's own
   // edges (run_side) where they are not.
-  [[gnu::noinline]] void search_scanline(double y, std::uint8_t* row, double left_t,
-                                         double right_t) {
+  [[gnu::noinline]] void search_scanline(double y, std::uint8_t* row, const Bounds& b) {
     for (int k = 0; k < chains_.level_count; ++k) {
       if (!chains_.level[k].accepts(y)) return;
     }
-    const Bounds b = bounds(left_t, right_t);
     const double outside_left = b.outside_left, inside_left = b.inside_left;
     const double inside_right = b.inside_right, outside_right = b.outside_right;
     // Estimates crossed by more than their margins (beyond the outline's
@@ -233,59 +256,9 @@ class ConvexFill {
     write_row(row, to_column(left), to_column(right));
   }
 
-  // find_left_edge(lo, hi) answered from the bounds while they are certain:
-  // right of `inside` is inside, left of `outside` is not. At the first
-  // candidate between them the rest of the search is the exact one. (No
-  // midpoint guard: below kLargestCoordinate a midpoint of an interval at
-  // least 0.5 wide lies strictly inside it.)
-  template <class Exact>
-  static double left_end(double lo, double hi, double outside, double inside, const Exact& exact) {
-    while (!is_narrow(lo, hi)) {
-      const double mid = midpoint(lo, hi);
-      if (mid > inside) {
-        hi = mid;
-      } else if (mid < outside) {
-        lo = mid;
-      } else {
-        return find_left_edge(lo, hi, exact);
-      }
-    }
-    return hi;
-  }
-
-  // The mirror of left_end for find_right_edge(lo, hi).
-  template <class Exact>
-  static double right_end(double lo, double hi, double inside, double outside, const Exact& exact) {
-    while (!is_narrow(lo, hi)) {
-      const double mid = midpoint(lo, hi);
-      if (mid < inside) {
-        lo = mid;
-      } else if (mid > outside) {
-        hi = mid;
-      } else {
-        return find_right_edge(lo, hi, exact);
-      }
-    }
-    return lo;
-  }
-
   // Within the margins of estimates t, lane by lane, is_inside's answers may
   // change (docs/certified-fill.md, steps 4 to 7).
   Double2 margins(Double2 t) const { return kMarginFactor * (width_term_ + magnitude(t)); }
-  // The same for one estimate.
-  double margin(double t) const { return margins(Double2{t, t})[0]; }
-
-  // Where the estimates of a run's two ends make answers certain: left of
-  // `outside_left` the run lies to the right, right of `outside_right` to
-  // the left, and between the inner bounds is inside.
-  struct Bounds {
-    double outside_left, inside_left, inside_right, outside_right;
-  };
-  Bounds bounds(double left_t, double right_t) const {
-    const double left_margin = margin(left_t), right_margin = margin(right_t);
-    return {left_t - left_margin, left_t + left_margin, right_t - right_margin,
-            right_t + right_margin};
-  }
 
   // wrap_index(x) for x within the extent.
   int to_column(double x) const {
@@ -293,6 +266,13 @@ class ConvexFill {
     const int t = static_cast<int>(x);
     if (on_canvas_) return t;
     return t < 0 ? t + kCanvasSize : t >= kCanvasSize ? t - kCanvasSize : t;
+  }
+
+  // The column of a truncation within a period of the canvas.
+  static int near_column(std::ptrdiff_t t) {
+    const int column = static_cast<int>(t);
+    if (column < 0) return column + kCanvasSize;
+    return column >= kCanvasSize ? column - kCanvasSize : column;
   }
 
   // Cells [first, end) of the canvas row whose first sample is `row`, none
