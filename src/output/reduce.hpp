@@ -79,6 +79,15 @@ struct MixedBlock {
     std::memcpy(&word, &means, sizeof word);
     return word;
   }
+  // The same word, lane after lane in scalar arithmetic: for a caller that
+  // makes one seldom. The text writer makes a line for about one mixed
+  // block in ten; with the vector form there, its loop measured about 40 k
+  // instructions more a run at 300 pixels.
+  std::uint32_t scalar_word() const {
+    constexpr std::uint64_t kArea = Factor * Factor;
+    const auto mean = [this](int lane) { return (lanes >> (16 * lane) & 0xffff) / kArea & 0xff; };
+    return static_cast<std::uint32_t>(mean(0) | mean(1) << 8 | mean(2) << 16);
+  }
 };
 
 // Hands the image reduced by `Factor` to `sink`, pixel by pixel in
