@@ -100,8 +100,10 @@ class PixelSink {
 };
 
 // One function for each factor, so that each is compiled as if alone, and
-// the sink's write position stays in the function (the last row's buffer,
-// whose address goes to memcpy, is not part of it).
+// the last row's buffer outside the sink, whose address then goes nowhere
+// else: at 300 pixels this measured about 40 k instructions fewer than one
+// function for every factor with the buffer inside the sink, which stored
+// the write position at every pixel.
 template <int Factor>
 void reduce_by(const Canvas& canvas, std::span<std::uint8_t> pixels) {
   std::array<std::uint8_t, std::size_t{3} * reduced_size(Factor) + PixelSink::kSlack> tail;
