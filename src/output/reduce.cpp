@@ -63,8 +63,8 @@ class PixelSink {
   template <int N>
   void same_run(std::uint8_t index) {
     static_assert(3 * N <= static_cast<int>(sizeof(Run)));
-    constexpr int kVectors = (3 * N + 15) / 16;
-    for (int v = 0; v < kVectors; ++v) {
+    constexpr std::size_t kVectors = (3 * N + 15) / 16;
+    for (std::size_t v = 0; v < kVectors; ++v) {
       *reinterpret_cast<UnalignedPixelWords*>(out_ + 16 * v) = runs_[index][v];
     }
     out_ += 3 * N;
