@@ -35,5 +35,9 @@ using TextWords = Lanes<std::uint64_t, 2>;
 typedef std::uint64_t UnalignedTextWords __attribute__((vector_size(16), aligned(1)));
 // Four 32-bit words: four blocks' first rows of four samples.
 using Words4 = Lanes<std::uint32_t, 4>;
+// Eight 16-bit lanes: a block's sums of red, green and blue, and their
+// means; and the means narrowed to bytes.
+using Shorts8 = Lanes<std::uint16_t, 8>;
+using Bytes8 = Lanes<std::uint8_t, 8>;
 
 }  // namespace bloomtile

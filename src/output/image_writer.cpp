@@ -148,7 +148,7 @@ class TextSink {
   void mixed(MixedBlock<Factor> block) {
     MixedLine& kept = mixed_[(block.lanes * 0x9e3779b97f4a7c15u) >> 56];
     if (kept.lanes != block.lanes) {
-      const PixelLine line = format_line(block.word());
+      const PixelLine line = format_line(block.scalar_word());
       kept = {line.text, line.size, block.lanes};
     }
     emit_.line(kept.text, kept.size);

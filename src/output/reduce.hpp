@@ -65,11 +65,25 @@ template <int Factor>
 struct MixedBlock {
   std::uint64_t lanes;
 
-  // The pixel word of the truncated means. The division of each lane by
-  // k * k is the compiler's multiply for a constant, or a shift. A mean is at
-  // most 255: the mask says so to the compiler, which then, for k = 4,
-  // takes each component straight from its lane (lanes >> 4 & 0xff, ...).
+  // The pixel word of the truncated means: the lanes divided by k * k all
+  // at once (the compiler's multiply for a constant, or a shift), then each
+  // narrowed to its low byte, where a mean of at most 255 lies whole.
   std::uint32_t word() const {
+    static_assert(Factor * Factor * 255 <= 0xffff, "a lane holds a block's sum");
+    const Bits2 words = {lanes, 0};
+    Shorts8 sums;
+    std::memcpy(&sums, &words, sizeof sums);
+    const Bytes8 means =
+        __builtin_convertvector(sums / static_cast<std::uint16_t>(Factor * Factor), Bytes8);
+    std::uint32_t word;
+    std::memcpy(&word, &means, sizeof word);
+    return word;
+  }
+  // The same word, lane after lane in scalar arithmetic: for a caller that
+  // makes one seldom. The text writer makes a line for about one mixed
+  // block in ten; with the vector form there, its loop measured about 40 k
+  // instructions more a run at 300 pixels.
+  std::uint32_t scalar_word() const {
     constexpr std::uint64_t kArea = Factor * Factor;
     const auto mean = [this](int lane) { return (lanes >> (16 * lane) & 0xffff) / kArea & 0xff; };
     return static_cast<std::uint32_t>(mean(0) | mean(1) << 8 | mean(2) << 16);

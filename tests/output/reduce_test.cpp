@@ -109,5 +109,39 @@ TEST(ReduceCanvas, GivesTheStraightforwardReductionsPixels) {
   }
 }
 
+// A mixed block's pixel, both ways it is made, is each of its sums divided
+// by k * k with truncation: every sum a lane can hold, in each lane, with
+// the other two at their largest and at zero.
+template <int K>
+void expect_means_of_every_sum() {
+  constexpr int kLargest = K * K * 255;
+  for (int lane = 0; lane < 3; ++lane) {
+    for (const int others : {0, kLargest}) {
+      for (int sum = 0; sum <= kLargest; ++sum) {
+        std::uint64_t lanes = 0;
+        std::uint32_t expected = 0;
+        for (int l = 0; l < 3; ++l) {
+          const int value = l == lane ? sum : others;
+          lanes |= static_cast<std::uint64_t>(value) << (16 * l);
+          expected |= static_cast<std::uint32_t>(value / (K * K)) << (8 * l);
+        }
+        const MixedBlock<K> block{lanes};
+        ASSERT_EQ(block.word(), expected) << "factor " << K << ", sums " << std::hex << lanes;
+        ASSERT_EQ(block.scalar_word(), expected) << "factor " << K << ", sums " << std::hex << lanes;
+      }
+    }
+  }
+}
+
+TEST(MixedBlock, TheMeansOfEverySumAtEveryFactor) {
+  expect_means_of_every_sum<1>();
+  expect_means_of_every_sum<2>();
+  expect_means_of_every_sum<3>();
+  expect_means_of_every_sum<4>();
+  expect_means_of_every_sum<5>();
+  expect_means_of_every_sum<6>();
+  expect_means_of_every_sum<8>();
+}
+
 }  // namespace
 }  // namespace bloomtile

@@ -135,6 +135,32 @@ Canvas stretches_canvas(int k) {
   return canvas;
 }
 
+// Stretches of every length, from one group to eleven, begun at every
+// group up to the seventh, each ended by a group that holds one other
+// sample, at every row of a block and every column of a group in turn, or
+// by a whole group of another index; the canvas's last row of blocks is of
+// a colour of its own but for a mixed last block, so that the image's last
+// row differs from the one before it wherever it can.
+Canvas run_ends_canvas(int k) {
+  Canvas canvas;
+  const Color run{60, 120, 250}, odd{250, 250, 0}, other{5, 90, 35}, last{201, 13, 77};
+  const int columns = 16 / k * k, rows = kCanvasSize / k;
+  for (int i = 0; i + 1 < rows; ++i) {
+    const int first = columns * (i % 7), end = first + columns * (1 + i % 11);
+    for (int r = 0; r < k; ++r) canvas.write_run(k * i + r, first, end, run);
+    if (end == kCanvasSize) continue;
+    if (i % 5 == 4) {
+      for (int r = 0; r < k; ++r) canvas.write_run(k * i + r, end, end + columns, other);
+    } else {
+      const int c = end + (i / 3) % columns;
+      canvas.write_run(k * i + (i / 7) % k, c, c + 1, odd);
+    }
+  }
+  for (int r = kCanvasSize - k; r < kCanvasSize; ++r) canvas.write_run(r, 0, kCanvasSize, last);
+  canvas.write_run(kCanvasSize - 1, kCanvasSize - 1, kCanvasSize, odd);
+  return canvas;
+}
+
 // Blocks of a colour with a first sample of another, colours that differ
 // only in blue: thousands of different sums, equal in their red and green
 // lanes, more than the writer keeps lines for, so that they meet at the
@@ -179,8 +205,23 @@ TEST_P(EveryFactor, ReductionIsThePlainOne) {
   const int k = GetParam();
   for (const Canvas& canvas :
        {drawn_canvas(3), drawn_canvas(4), blocks_for(k), pairs_canvas(8), pairs_canvas(9), Canvas{},
-        stretches_canvas(k)}) {
+        stretches_canvas(k), run_ends_canvas(k)}) {
     EXPECT_TRUE(same_pixels(reduced(canvas, k), plain_reduction(canvas, k)));
+  }
+}
+
+// The reduction stores pixels several at a time, some bytes past the ones
+// they are for: into memory that ends at an inaccessible page, it writes
+// every pixel and not a byte past the image.
+TEST_P(EveryFactor, ReductionWritesNothingPastTheImage) {
+  const int k = GetParam();
+  const testing::GuardedBuffer buffer(reduced_bytes(k));
+  ASSERT_FALSE(buffer.bytes().empty());
+  for (const Canvas& canvas : {run_ends_canvas(k), drawn_canvas(7), Canvas{}}) {
+    reduce_canvas(canvas, k, buffer.bytes());
+    const Image image{reduced_size(k), reduced_size(k),
+                      std::vector<std::uint8_t>(buffer.bytes().begin(), buffer.bytes().end())};
+    EXPECT_TRUE(same_pixels(image, plain_reduction(canvas, k)));
   }
 }
 
@@ -192,7 +233,8 @@ TEST_P(EveryFactor, FusedWriterWritesTheReducedPixels) {
   const testing::GuardedBuffer buffer(kWriteChunk);
   ASSERT_FALSE(buffer.bytes().empty());
   for (const Canvas& canvas :
-       {blocks_for(k), drawn_canvas(5), pairs_canvas(8), blues_canvas(k), stretches_canvas(k)}) {
+       {blocks_for(k), drawn_canvas(5), pairs_canvas(8), blues_canvas(k), stretches_canvas(k),
+        run_ends_canvas(k)}) {
     std::error_code error;
     const std::string text = testing::captured_output([&](std::FILE* out) {
       error = write_image(out, canvas, buffer.bytes(), k);
@@ -250,7 +292,7 @@ class PixelsOf {
 template <int K>
 void expect_plain_at_factor() {
   for (const Canvas& canvas :
-       {blocks_for(K), drawn_canvas(3), pairs_canvas(9), stretches_canvas(K)}) {
+       {blocks_for(K), drawn_canvas(3), pairs_canvas(9), stretches_canvas(K), run_ends_canvas(K)}) {
     PixelsOf sink(canvas);
     detail::with_sums(canvas, [&](const auto& sums) {
       detail::reduce_blocks_by_with<K>(canvas, sums, sink);
