@@ -84,10 +84,12 @@ class CandidateTables {
     // the check then refuses.
     Double2 place = magnitude((t - lanes(0)) * scale_);
     place = place < last_ ? place : last_;
-    // Candidates j and j + 1 of the left tree, k and k + 1 of the right.
-    const double* const j = entries_ + 2 * static_cast<std::ptrdiff_t>(place[0]);
-    const double* const k = entries_ + 2 * static_cast<std::ptrdiff_t>(place[1]);
-    return {Double2{j[0], k[1]}, Double2{j[2], k[3]}};
+    // The entries of candidates place[0] and place[0] + 1 of the left tree
+    // (j and j + 2), and of place[1] and place[1] + 1 of the right (k + 1
+    // and k + 3).
+    const std::ptrdiff_t j = 2 * static_cast<std::ptrdiff_t>(place[0]);
+    const std::ptrdiff_t k = 2 * static_cast<std::ptrdiff_t>(place[1]);
+    return {Double2{entries_[j], entries_[k + 1]}, Double2{entries_[j + 2], entries_[k + 3]}};
   }
 
   // The two trees side by side, built as pairs: the pair at `at`, and pair
