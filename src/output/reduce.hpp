@@ -351,9 +351,9 @@ void reduce_blocks_by_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
       }
       // Commonest of all: every block of the group lies inside one shape,
       // and so, most often, do the groups after it, each then tested
-      // against that shape's index alone.
-      // The first row's lanes of the group's columns then all hold its
-      // index, and group_holds() leaves the others out.
+      // against that shape's index alone: against the group's first row,
+      // whose lanes of the group's columns all hold it (group_holds()
+      // leaves the others out).
       if (all_zero((rows_differ & G::kColumnLanes) | ((first ^ next) & G::kAlongGroup))) {
         const std::uint8_t index = group[0];
         do {
