@@ -311,8 +311,9 @@ void reduce_group(const Sums& sums, const std::uint8_t* group, Bytes16 along, By
 }
 
 // Whether every sample of the group whose first sample is `group` equals
-// `index`, each lane of `same` holding it: one compare of each of its rows,
-// without the samples one column on.
+// `index`, each of the first Group<Factor>::kColumns lanes of `same`
+// holding it: one compare of each of its rows, without the samples one
+// column on.
 template <int Factor>
 bool group_holds(const std::uint8_t* group, Bytes16 same) {
   Bytes16 differ{};
@@ -350,14 +351,15 @@ void reduce_blocks_by_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
       }
       // Commonest of all: every block of the group lies inside one shape,
       // and so, most often, do the groups after it, each then tested
-      // against that shape's index alone.
+      // against that shape's index alone: against the group's first row,
+      // whose lanes of the group's columns all hold it (group_holds()
+      // leaves the others out).
       if (all_zero((rows_differ & G::kColumnLanes) | ((first ^ next) & G::kAlongGroup))) {
         const std::uint8_t index = group[0];
-        const Bytes16 same = Bytes16{} + index;
         do {
           sink.template same_run<G::kBlocks>(index);
           group += G::kColumns;
-        } while (group < end && group_holds<Factor>(group, same));
+        } while (group < end && group_holds<Factor>(group, first));
         continue;
       }
       reduce_group<Factor>(sums, group, first ^ next, rows_differ, sink);
