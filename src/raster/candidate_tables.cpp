@@ -1,7 +1,6 @@
 #include "raster/candidate_tables.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +8,19 @@
 namespace bloomtile::certified {
 
 namespace {
+
+// A double's bits and back, as std::bit_cast gives them (which not every
+// standard library the project builds with offers yet).
+std::uint64_t bits_of(double x) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+double double_of(std::uint64_t bits) {
+  double x;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
 
 // The midpoints of a stretch of 2^kDepths intervals between the candidates
 // `left` and `right`, `step` doubles apart (a pair of candidates is two
@@ -74,13 +86,13 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
   // and the narrow one, d, can, as those above are at least 1 wide.
   int depths[2];
   for (int lane = 0; lane < 2; ++lane) {
-    const std::uint64_t exponent = std::bit_cast<std::uint64_t>(width[lane]) >> 52;
+    const std::uint64_t exponent = bits_of(width[lane]) >> 52;
     depths[lane] = width[lane] < 0.5 ? 0 : static_cast<int>(exponent) - 1021;
   }
   const int depth = depths[0];
   if (depth != depths[1] || depth > kMaxDepth) return false;
   const Double2 nominal =
-      width * std::bit_cast<double>(static_cast<std::uint64_t>(1023 - depth) << 52);
+      width * double_of(static_cast<std::uint64_t>(1023 - depth) << 52);
   const Double2 off = magnitude(nominal - 0.5), off_above = magnitude(2.0 * nominal - 0.5);
   if (!(off[0] > hair && off[1] > hair)) return false;
   if (depth > 0 && !(off_above[0] > hair && off_above[1] > hair)) return false;
