@@ -251,12 +251,7 @@ TEST(StoreRun, WritesWhatMemsetWrites) {
 // extent, level edges and edges, bit for bit, and the same estimates down
 // both chains, one at a time and as a pair.
 TEST(ConvexChains, LanesAndScalarTwinAgree) {
-  std::vector<Outline> outlines = testing::assorted_outlines(7, 300);
-  for (auto* more : {&testing::constructed_outlines, &testing::near_candidate_outlines,
-                     &testing::boundary_outlines, &testing::nearly_collinear_outlines}) {
-    const std::vector<Outline> extra = more();
-    outlines.insert(outlines.end(), extra.begin(), extra.end());
-  }
+  std::vector<Outline> outlines = testing::comparison_outlines(7, 300);
   int certified = 0;
   for (std::size_t k = 0; k < outlines.size(); ++k) {
     const Outline& outline = outlines[k];

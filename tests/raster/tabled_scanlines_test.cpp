@@ -81,12 +81,7 @@ Record record(PassWidth width, const ConvexChains& chains, const CandidateTables
 // the margins. A lane dropped or the lanes' operands swapped shows here as
 // the first scanline that differs.
 TEST(TabledScanlines, LanesAndScalarTwinDecideAlike) {
-  std::vector<Outline> outlines = testing::assorted_outlines(11, 300);
-  for (auto* more : {&testing::constructed_outlines, &testing::near_candidate_outlines,
-                     &testing::boundary_outlines, &testing::nearly_collinear_outlines}) {
-    const std::vector<Outline> extra = more();
-    outlines.insert(outlines.end(), extra.begin(), extra.end());
-  }
+  std::vector<Outline> outlines = testing::comparison_outlines(11, 300);
   for (const std::uint64_t seed : {1u, 2u}) {
     draw_pattern(
         [&outlines](std::span<const Outline> drawn, Color) {

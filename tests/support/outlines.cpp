@@ -437,4 +437,14 @@ std::vector<Outline> nearly_collinear_outlines() {
   return outlines;
 }
 
+std::vector<Outline> comparison_outlines(unsigned seed, int count) {
+  std::vector<Outline> outlines = assorted_outlines(seed, count);
+  for (auto* more : {&constructed_outlines, &near_candidate_outlines, &boundary_outlines,
+                     &nearly_collinear_outlines}) {
+    const std::vector<Outline> extra = more();
+    outlines.insert(outlines.end(), extra.begin(), extra.end());
+  }
+  return outlines;
+}
+
 }  // namespace bloomtile::testing

@@ -42,4 +42,10 @@ std::vector<Outline> nearly_collinear_outlines();
 // beside whole scanlines, a level closing edge at y = -2^-1074.
 std::vector<Outline> boundary_outlines();
 
+// Every kind above in one list, in the order above: assorted_outlines(seed,
+// count), then the constructed, near-candidate, boundary and nearly
+// collinear ones. For the tests that compare a fast piece with its scalar
+// twin on all of them.
+std::vector<Outline> comparison_outlines(unsigned seed, int count);
+
 }  // namespace bloomtile::testing
