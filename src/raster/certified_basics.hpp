@@ -39,6 +39,13 @@ inline Double2 magnitude(Double2 x) {
   return reinterpret_cast<Double2>(reinterpret_cast<Bits2>(x) & ~kSignBit);
 }
 
+// The margins of estimates t, lane by lane, of an outline whose extent is W
+// wide, given width_term = 1 + W: within a margin of its estimate,
+// is_inside's answers may change (docs/certified-fill.md, steps 4 to 7).
+inline Double2 margins_of(double width_term, Double2 t) {
+  return kMarginFactor * (width_term + magnitude(t));
+}
+
 // How a per-outline pass computes: in the two lanes of a vector, or its
 // scalar twin one value at a time. Both give the same doubles.
 enum class PassWidth { kLanes, kScalar };

@@ -86,6 +86,11 @@ class ConvexFill {
     return {inner[0], outer[0], inner[1], outer[1]};
   }
 
+  // Where an outline's columns lie: on the canvas, within a period of it
+  // (their truncations fit an int, and the canvas's columns are those from
+  // 0 to kCanvasSize), or anywhere.
+  enum class Columns { kOnCanvas, kNearCanvas, kAnywhere };
+
   // The tabled scanlines from `at` to end_y. Both ends come from the
   // tables, if the run certainly holds the centre and neither estimate lies
   // within the margin of its interval's ends: the columns of the candidates
@@ -93,20 +98,13 @@ class ConvexFill {
   // Otherwise one side's search, or the stepwise one. (The stepwise
   // scanlines below walk the chains on from where they were: the walk only
   // moves down.)
-  // Where an outline's columns lie: on the canvas, within a period of it
-  // (their truncations fit an int, and the canvas's columns are those from
-  // 0 to kCanvasSize), or anywhere.
-  enum class Columns { kOnCanvas, kNearCanvas, kAnywhere };
-
   template <Columns kColumns>
   void tabled_stretch(Scanline& at, double end_y) {
     std::uint8_t* const first_row = canvas_.row_samples(0);
     const Bytes16 ink = ink_;
-    const auto settled = [this, ink](double y, std::uint8_t* row, Double2 t, double left,
-                                     double right) {
+    const auto settled = [this, ink]([[maybe_unused]] double y, std::uint8_t* row,
+                                     [[maybe_unused]] Double2 t, double left, double right) {
       assert(settled_as_is_inside_says(y, left, right, tables_.beyond(t)));
-      static_cast<void>(y);
-      static_cast<void>(t);
       if (kColumns == Columns::kAnywhere) {
         write_row(row, to_column(left), to_column(right));
         return;
@@ -258,7 +256,7 @@ class ConvexFill {
 
   // Within the margins of estimates t, lane by lane, is_inside's answers may
   // change (docs/certified-fill.md, steps 4 to 7).
-  Double2 margins(Double2 t) const { return kMarginFactor * (width_term_ + magnitude(t)); }
+  Double2 margins(Double2 t) const { return margins_of(width_term_, t); }
 
   // wrap_index(x) for x within the extent.
   int to_column(double x) const {

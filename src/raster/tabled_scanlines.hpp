@@ -55,9 +55,8 @@ inline TabledRange tabled_range(const ConvexChains& chains, double centre,
 // largest |x|, which no margin of an estimate within it exceeds
 // (docs/certified-fill.md, steps 7 and 9).
 inline Double2 table_margin(const OutlineExtent& extent) {
-  const Double2 width_term = Double2{} + (1.0 + (extent.xhi - extent.xlo));
-  const Double2 largest = Double2{} + std::max(std::abs(extent.xlo), std::abs(extent.xhi));
-  return kMarginFactor * (width_term + magnitude(largest));
+  const double largest = std::max(std::abs(extent.xlo), std::abs(extent.xhi));
+  return margins_of(1.0 + (extent.xhi - extent.xlo), Double2{} + largest);
 }
 
 // The canvas's rows as the loops step through them: each scanline's row is
