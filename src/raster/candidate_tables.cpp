@@ -91,8 +91,7 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
   }
   const int depth = depths[0];
   if (depth != depths[1] || depth > kMaxDepth) return false;
-  const Double2 nominal =
-      width * double_of(static_cast<std::uint64_t>(1023 - depth) << 52);
+  const Double2 nominal = width * double_of(static_cast<std::uint64_t>(1023 - depth) << 52);
   const Double2 off = magnitude(nominal - 0.5), off_above = magnitude(2.0 * nominal - 0.5);
   if (!(off[0] > hair && off[1] > hair)) return false;
   if (depth > 0 && !(off_above[0] > hair && off_above[1] > hair)) return false;
@@ -109,6 +108,7 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
   last_ = Double2{} + (n - 1);
   return true;
 }
+
 bool CandidateTables::settle_scalar(Double2 t, Double2 margin, double& left,
                                     double& right) const {
   bool settled = true;
