@@ -33,6 +33,10 @@ using Bytes16 = Lanes<std::uint8_t, 16>;
 // objects of other types.
 using TextWords = Lanes<std::uint64_t, 2>;
 typedef std::uint64_t UnalignedTextWords __attribute__((vector_size(16), aligned(1)));
+// The same two words as sixteen bytes of an image's pixels, for the same
+// reason.
+using PixelWords = TextWords;
+using UnalignedPixelWords = UnalignedTextWords;
 // Four 32-bit words: four blocks' first rows of four samples.
 using Words4 = Lanes<std::uint32_t, 4>;
 // Eight 16-bit lanes: a block's sums of red, green and blue, and their

@@ -29,8 +29,6 @@ namespace {
 // (which may alias any object), they cannot alias the write position, which
 // therefore need not be stored and read again at every pixel.
 typedef std::uint32_t UnalignedWord __attribute__((aligned(1)));
-using PixelWords = TextWords;  // sixteen bytes of pixels as two words
-typedef std::uint64_t UnalignedPixelWords __attribute__((vector_size(16), aligned(1)));
 
 // The pixels' bytes. Each store may write up to kSlack bytes past the
 // pixels it is for, which the pixels after them overwrite; the last row,
