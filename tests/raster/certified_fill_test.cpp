@@ -26,11 +26,11 @@ namespace {
 // cases; each row names what it pins.
 //
 // What they pin, each failing without it (seen by writing the fault in):
-// - the margin's factor down to 2u (step 7): the nearly collinear vertex, at
-//   both ends, in the stepwise search and in the tables, fails at every
-//   factor below 3.8u, so a margin cut to 2^-52 fails; crossings within ulps
-//   of a bisection candidate, on the outside of either end, fail a margin of
-//   0;
+// - the margin's factor down to 4u (step 7): the nearly collinear vertex, at
+//   both ends, in the stepwise search and in the tables' stretch, fails at
+//   every factor below 5.35u (3.8u with the scanline below the vertex), so
+//   a margin cut to 2^-51 fails; crossings within ulps of a bisection
+//   candidate, on the outside of either end, fail a margin of 0;
 // - the W term (step 4): a long edge crossing near x = 0, where |t| is small
 //   and the error is that of q;
 // - a level closing edge kept out of the tables: one at y = -2^-1074, whose
@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Margins, ConstructedOutlines,
                              // closing edge whose product underflows.
                              ConstructedCase{"Boundaries", &testing::boundary_outlines},
                              // The factor at its closest: a nearly collinear vertex, both
-                             // ends, stepwise and tabled; each fails at 2u.
+                             // ends, stepwise and tabled; each fails at 2u, the nearest at
+                             // 4u.
                              ConstructedCase{"NearlyCollinearVertex",
                                              &testing::nearly_collinear_outlines}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -420,12 +420,39 @@ std::vector<Outline> nearly_collinear_outlines() {
        {0x1.c0000001d5c01p-1, 0x1.fffff72b74802p-1},
        {0x1.fdac1a28609ep-4, 0x1.6012336e1ec52p+0},
        {0x1.0039936829145p+10, 0x1.c02466dc3d8a4p-1}},
-      // Settled by the tables (W about 129): 3.82 u, the same cell below
-      // 3.8121 u.
+      // In the tables' stretch (W about 129), whose margin, that of the
+      // extent's largest |x|, leaves the scanline to the search: 3.82 u,
+      // the same cell below 3.8121 u.
       {{0x1.01c009e9d45e1p+7, -0x1.f80000251f1a1p+5},
        {0x1.c00000001bf81p-1, 0x1.fffff71f0a981p-1},
        {0x1.edb38847fc51p-4, 0x1.60925b93d6ff4p+0},
        {0x1.01c409e9d45e1p+7, 0x1.c124b727adfe8p-1}},
+      // The other way round, and nearer: scanline 1 passes a hair (2^-17,
+      // 2^-14) above v, so the estimate comes from the long edge that ends
+      // at v, whose roundings all push one way, while the short edge after
+      // v, extrapolated that hair up, decides is_inside's answer almost
+      // where the exact line crosses. Five of the estimate's roundings (y -
+      // a.y, dx, dy, their product, the quotient) are a whole u of a value
+      // just beyond a power of two, and that of 1 / dy, just below a power
+      // of two, half a u: the estimate lies 5.48 u |Q| outside the exact
+      // crossing. The fourth vertex sets the extent's left end and with it
+      // the candidates, one of which then lands on the last double outside.
+      // A search over the vertices' low bits found nothing nearer.
+      // The stepwise search: the flip lies 5.47 u (1 + W + |t|) beyond the
+      // estimate; at every factor below 5.4660 u, so at 4 u (2^-51) too,
+      // cell (1, 0) is written where the plain fill has none.
+      {{0x1.003e4dadbcc61p+10, -0x1.ff0530884690fp+8},
+       {0x1.bee0bef303cp-1, 0x1.0000786679ep+0},
+       {0x1.f67cb8900664p-4, 0x1.600350ef73391p+0},
+       {-0x1.06a9fe86628c2p-3, 0x1.e00350ef73391p+0},
+       {0x1.003e5acaec4dep+10, 0x1.3001a877b99c8p+0}},
+      // In the tables' stretch (W about 129), left to the search as above:
+      // 5.36 u, the same cell below 5.3595 u.
+      {{0x1.01c25484aa85fp+7, -0x1.f800034af5313p+5},
+       {0x1.bfa803a13698p-1, 0x1.0003f3bdf4acp+0},
+       {0x1.fe2ee13ead4f5p-4, 0x1.5ffb838da217p+0},
+       {-0x1.115784a483c3ap-3, 0x1.dffb838da217p+0},
+       {0x1.01c28414847d7p+7, 0x1.2ffdc1c6d10b8p+0}},
   };
   std::vector<Outline> outlines;
   for (const Outline& left : left_ends) {

@@ -27,13 +27,15 @@ std::vector<Outline> constructed_outlines();
 // differently, and only its margin keeps it exact.
 std::vector<Outline> near_candidate_outlines();
 
-// Outlines whose scanline passes a hair below a nearly collinear vertex, so
-// that the spanning edge's estimate is nearly exact while the edge before
-// it, whose roundings all push one way, flips is_inside's answer almost
-// 4 u (1 + W + |t|) away; a candidate sits one double short of that flip.
-// They differ from the plain fill with the margin's factor at 2u (2^-52),
-// in the stepwise search and in the tables, at either end. Each is
-// certified: refused, it would test nothing.
+// Outlines whose scanline passes a hair beside a nearly collinear vertex,
+// so that one of its two edges gives the estimate and the other decides
+// is_inside's answer, while the roundings all push one way: below the
+// vertex the edge before it flips the answer almost 4 u (1 + W + |t|) from
+// the estimate, above it the long edge's own estimate lies 5.47 u from
+// where the short edge flips it; a candidate sits on the last double short
+// of each flip. They differ from the plain fill with the margin's factor
+// at 4u (2^-51), in the stepwise search and in the tables' stretch, at
+// either end. Each is certified: refused, it would test nothing.
 std::vector<Outline> nearly_collinear_outlines();
 
 // Outlines at the fast fill's boundaries: far beyond the canvas, tables
