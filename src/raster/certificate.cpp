@@ -58,7 +58,6 @@ bool ConvexChains::visit(Walk& w, const Point* v, std::size_t i) {
   edges_.ay[i] = a[1];
   edges_.dx[i] = f[0];
   edges_.inverse_dy[i] = 1.0 / f[1];
-  edges_.bottom[i] = std::max(a[1], b[1]);
   const double left = e[0] * f[1], right = e[1] * f[0];
   w.certain &= left < right;
   const bool up = f[1] > 0.0, down = f[1] < 0.0;
@@ -117,7 +116,7 @@ std::size_t ConvexChains::pairs(Walk& w, const Point* v, std::size_t i, std::siz
     hi = hi > b1 ? hi : b1;
     lo = lo < b1 ? lo : b1;
     const Double2 fx = first_lanes(f0, f1);
-    const Double2 ay = second_lanes(a, b0), by = second_lanes(b0, b1);
+    const Double2 ay = second_lanes(a, b0);
     // Both edges' fields at once (i is even, so each pair is aligned).
     const auto store = [i](double* field, Double2 both) {
       std::memcpy(field + i, &both, sizeof both);
@@ -126,7 +125,6 @@ std::size_t ConvexChains::pairs(Walk& w, const Point* v, std::size_t i, std::siz
     store(edges_.ay, ay);
     store(edges_.dx, fx);
     store(edges_.inverse_dy, kOne / fy);
-    store(edges_.bottom, ay < by ? by : ay);  // std::max(a.y, b.y)
     const Double2 left = first_lanes(e, f0) * fy, right = second_lanes(e, f0) * fx;
     turned &= reinterpret_cast<Bits2>(left < right);
     a = b1;
@@ -197,11 +195,10 @@ bool ConvexChains::certify(const Outline& outline, PassWidth width) {
   const std::size_t rising_count = (w.rising_stop + n - w.rising_start) % n;
   const std::size_t falling_count = n - rising_count - static_cast<std::size_t>(level_count);
   const std::size_t falling_last_edge = (w.falling_stop == 0 ? n : w.falling_stop) - 1;
-  edges_.bottom[(w.rising_start + rising_count - 1) % n] = std::numeric_limits<double>::infinity();
-  edges_.bottom[(falling_last_edge + n - (falling_count - 1)) % n] =
-      std::numeric_limits<double>::infinity();
-  rising = Chain(edges_, n, w.rising_start, true);
-  falling = Chain(edges_, n, falling_last_edge, false);
+  edges_.ay[n] = edges_.ay[0];  // the last edge's b.y
+  rising = Chain(edges_, n, w.rising_start, (w.rising_start + rising_count - 1) % n, true);
+  falling = Chain(edges_, n, falling_last_edge, (falling_last_edge + n - (falling_count - 1)) % n,
+                  false);
   return true;
 }
 
