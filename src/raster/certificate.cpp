@@ -88,13 +88,13 @@ bool ConvexChains::visit(Walk& w, const Point* v, std::size_t i) {
 // both edges. While dy keeps the sign of the edge before (`sense`: +1 on
 // the rising chain, -1 on the falling one) and neither edge is nearly
 // level, no chain starts or stops: then sense * dy, which is exact, is at
-// least kSmallestSlope in both lanes (a NaN passes this test, and fails the
-// turn test). A pair where it is not (a few an outline) is sorted into the
+// least kSmallestSlope in both lanes, which the smaller lane tells (a NaN in
+// lane 0 passes this test, and fails the turn test). A pair where it is not (a few an outline) is sorted into the
 // chains edge by edge. The turn tests are gathered in `turns`, a lane all
 // ones while its turns are certain.
 std::size_t ConvexChains::pairs(Walk& w, const Point* v, std::size_t i, std::size_t n,
                                 Bits2& turns) {
-  const Double2 kSlope = Double2{} + kSmallestSlope, kOne = Double2{} + 1.0;
+  const Double2 kOne = Double2{} + 1.0;
   Double2 sense = Double2{} + (w.e[1] > 0.0 ? 1.0 : -1.0);
   Double2 a = w.a, e = w.e, lo = w.lo, hi = w.hi;
   Bits2 turned = turns;
@@ -103,8 +103,11 @@ std::size_t ConvexChains::pairs(Walk& w, const Point* v, std::size_t i, std::siz
     const Double2 b0 = vertex_at(v, i), b1 = vertex_at(v, i + 1);
     const Double2 f0 = b0 - a, f1 = b1 - b0;
     const Double2 fy = second_lanes(f0, f1);
-    const Bits2 odd = reinterpret_cast<Bits2>(sense * fy < kSlope);
-    if ((odd[0] | odd[1]) != 0) {
+    // The smaller of the two lanes of sense * dy, in lane 0 (a NaN in lane 1
+    // is taken, and one in lane 0 passed over, to fail the turn test).
+    const Double2 along = sense * fy, swapped = __builtin_shufflevector(along, along, 1, 0);
+    const Double2 least = along < swapped ? along : swapped;
+    if (!(least[0] >= kSmallestSlope)) {
       const Double2 size = magnitude(fy);
       if (!(size[0] >= kSmallestSlope && size[1] >= kSmallestSlope)) break;
       w.direction(i, fy[0] > 0.0);
