@@ -58,7 +58,6 @@ bool ConvexChains::visit(Walk& w, const Point* v, std::size_t i) {
   edges_.ay[i] = a[1];
   edges_.dx[i] = f[0];
   edges_.inverse_dy[i] = 1.0 / f[1];
-  edges_.bottom[i] = std::max(a[1], b[1]);
   const double left = e[0] * f[1], right = e[1] * f[0];
   w.certain &= left < right;
   const bool up = f[1] > 0.0, down = f[1] < 0.0;
@@ -89,13 +88,13 @@ bool ConvexChains::visit(Walk& w, const Point* v, std::size_t i) {
 // both edges. While dy keeps the sign of the edge before (`sense`: +1 on
 // the rising chain, -1 on the falling one) and neither edge is nearly
 // level, no chain starts or stops: then sense * dy, which is exact, is at
-// least kSmallestSlope in both lanes (a NaN passes this test, and fails the
-// turn test). A pair where it is not (a few an outline) is sorted into the
+// least kSmallestSlope in both lanes, which the smaller lane tells (a NaN in
+// lane 0 passes this test, and fails the turn test). A pair where it is not (a few an outline) is sorted into the
 // chains edge by edge. The turn tests are gathered in `turns`, a lane all
 // ones while its turns are certain.
 std::size_t ConvexChains::pairs(Walk& w, const Point* v, std::size_t i, std::size_t n,
                                 Bits2& turns) {
-  const Double2 kSlope = Double2{} + kSmallestSlope, kOne = Double2{} + 1.0;
+  const Double2 kOne = Double2{} + 1.0;
   Double2 sense = Double2{} + (w.e[1] > 0.0 ? 1.0 : -1.0);
   Double2 a = w.a, e = w.e, lo = w.lo, hi = w.hi;
   Bits2 turned = turns;
@@ -104,8 +103,11 @@ std::size_t ConvexChains::pairs(Walk& w, const Point* v, std::size_t i, std::siz
     const Double2 b0 = vertex_at(v, i), b1 = vertex_at(v, i + 1);
     const Double2 f0 = b0 - a, f1 = b1 - b0;
     const Double2 fy = second_lanes(f0, f1);
-    const Bits2 odd = reinterpret_cast<Bits2>(sense * fy < kSlope);
-    if ((odd[0] | odd[1]) != 0) {
+    // The smaller of the two lanes of sense * dy, in lane 0 (a NaN in lane 1
+    // is taken, and one in lane 0 passed over, to fail the turn test).
+    const Double2 along = sense * fy, swapped = __builtin_shufflevector(along, along, 1, 0);
+    const Double2 least = along < swapped ? along : swapped;
+    if (!(least[0] >= kSmallestSlope)) {
       const Double2 size = magnitude(fy);
       if (!(size[0] >= kSmallestSlope && size[1] >= kSmallestSlope)) break;
       w.direction(i, fy[0] > 0.0);
@@ -117,7 +119,7 @@ std::size_t ConvexChains::pairs(Walk& w, const Point* v, std::size_t i, std::siz
     hi = hi > b1 ? hi : b1;
     lo = lo < b1 ? lo : b1;
     const Double2 fx = first_lanes(f0, f1);
-    const Double2 ay = second_lanes(a, b0), by = second_lanes(b0, b1);
+    const Double2 ay = second_lanes(a, b0);
     // Both edges' fields at once (i is even, so each pair is aligned).
     const auto store = [i](double* field, Double2 both) {
       std::memcpy(field + i, &both, sizeof both);
@@ -126,7 +128,6 @@ std::size_t ConvexChains::pairs(Walk& w, const Point* v, std::size_t i, std::siz
     store(edges_.ay, ay);
     store(edges_.dx, fx);
     store(edges_.inverse_dy, kOne / fy);
-    store(edges_.bottom, ay < by ? by : ay);  // std::max(a.y, b.y)
     const Double2 left = first_lanes(e, f0) * fy, right = second_lanes(e, f0) * fx;
     turned &= reinterpret_cast<Bits2>(left < right);
     a = b1;
@@ -197,11 +198,10 @@ bool ConvexChains::certify(const Outline& outline, PassWidth width) {
   const std::size_t rising_count = (w.rising_stop + n - w.rising_start) % n;
   const std::size_t falling_count = n - rising_count - static_cast<std::size_t>(level_count);
   const std::size_t falling_last_edge = (w.falling_stop == 0 ? n : w.falling_stop) - 1;
-  edges_.bottom[(w.rising_start + rising_count - 1) % n] = std::numeric_limits<double>::infinity();
-  edges_.bottom[(falling_last_edge + n - (falling_count - 1)) % n] =
-      std::numeric_limits<double>::infinity();
-  rising = Chain(edges_, n, w.rising_start, true);
-  falling = Chain(edges_, n, falling_last_edge, false);
+  edges_.ay[n] = edges_.ay[0];  // the last edge's b.y
+  rising = Chain(edges_, n, w.rising_start, (w.rising_start + rising_count - 1) % n, true);
+  falling = Chain(edges_, n, falling_last_edge, (falling_last_edge + n - (falling_count - 1)) % n,
+                  false);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 
@@ -28,59 +29,73 @@ inline constexpr std::size_t kMostEdges = 128;
 
 // The lines of an outline's edges, field by field (edge i ends at vertex
 // i): the convexity pass, two edges at a time, stores each field of both
-// with one store.
+// with one store. An edge's lower end is not stored: it is b.y on the
+// rising chain, which is the next edge's a.y, and a.y on the falling chain;
+// so a.y has one more entry, edge 0's again after the last edge's.
 struct EdgeLines {
   alignas(16) double ax[kMostEdges];
-  alignas(16) double ay[kMostEdges];
+  alignas(16) double ay[kMostEdges + 2];
   alignas(16) double dx[kMostEdges];
   alignas(16) double inverse_dy[kMostEdges];
-  alignas(16) double bottom[kMostEdges];
 
-  EdgeLine line(std::size_t i) const { return {ax[i], ay[i], dx[i], inverse_dy[i], bottom[i]}; }
+  EdgeLine line(std::size_t i) const {
+    return {ax[i], ay[i], dx[i], inverse_dy[i], std::max(ay[i], ay[i + 1])};
+  }
 };
 
 // One chain of edges, walked down the scanlines: the rising chain forward
 // from its first edge, the falling chain backward from its last, both
-// around the outline's `count` edges. The chain's last edge in walking
-// order has its bottom at infinity, so that it is extrapolated below.
+// around the outline's `count` edges, up to the edge `stop`, which is
+// extrapolated below.
 class Chain {
  public:
   Chain() = default;
-  Chain(const EdgeLines& lines, std::size_t count, std::size_t first, bool forward)
-      : lines_(&lines), last_(count - 1), edge_(first), forward_(forward) {}
+  Chain(const EdgeLines& lines, std::size_t count, std::size_t first, std::size_t stop,
+        bool forward)
+      : lines_(&lines), last_(count - 1), edge_(first), stop_(stop), forward_(forward) {}
 
   // Moves down to the edge spanning scanline y (which must not be above the
-  // last one asked for; above the chain its first edge is extrapolated) and
-  // estimates where its line crosses y.
+  // last one asked for; above the chain its first edge is extrapolated, and
+  // below it its last) and estimates where its line crosses y.
   double advance_to(double y) {
-    const std::size_t i = edge_at(y);
+    while (edge_ != stop_ && leaves_edge(y)) step(forward_);
+    const std::size_t i = edge_;
     double q;
     return edge_estimate(lines_->ax[i], lines_->ay[i], lines_->dx[i], lines_->inverse_dy[i], y, q);
   }
 
-  // The same walk, without the estimate: the number of the edge spanning
-  // scanline y. A caller that knows the chain's direction names it, which
-  // keeps the walk's steps free of a test of it.
-  template <int kDirection = 0>
-  [[gnu::always_inline]] std::size_t edge_at(double y) {
-    assert(kDirection == 0 || (kDirection > 0) == forward_);
-    const bool forward = kDirection == 0 ? forward_ : kDirection > 0;
-    while (y > lines_->bottom[edge_]) {
-      edge_ = forward ? (edge_ == last_ ? 0 : edge_ + 1) : (edge_ == 0 ? last_ : edge_ - 1);
-    }
+  // The walk of a caller that knows the chain's direction, for a scanline y
+  // that leaves_edge() and lies within the outline's height (y <= yhi): the
+  // number of the edge spanning it. Within the height the walk stops at the
+  // chain's last edge without a test of `stop`, as that edge ends at yhi.
+  template <int kDirection>
+  [[gnu::always_inline]] std::size_t walk_within_height(double y) {
+    assert((kDirection > 0) == forward_);
+    do {
+      step(kDirection > 0);
+    } while (leaves_edge<kDirection>(y));
     return edge_;
   }
 
   // The edge the walk is on, and whether scanline y lies below it, so that
-  // edge_at(y) moves on.
+  // the walk moves on: the edge's lower end is b.y rising, a.y falling.
   std::size_t current() const { return edge_; }
-  bool leaves_edge(double y) const { return y > lines_->bottom[edge_]; }
+  template <int kDirection = 0>
+  [[gnu::always_inline]] bool leaves_edge(double y) const {
+    const bool forward = kDirection == 0 ? forward_ : kDirection > 0;
+    return y > lines_->ay[edge_ + (forward ? 1 : 0)];
+  }
   const EdgeLines& lines() const { return *lines_; }
 
  private:
+  [[gnu::always_inline]] void step(bool forward) {
+    edge_ = forward ? (edge_ == last_ ? 0 : edge_ + 1) : (edge_ == 0 ? last_ : edge_ - 1);
+  }
+
   const EdgeLines* lines_ = nullptr;
   std::size_t last_ = 0;
   std::size_t edge_ = 0;
+  std::size_t stop_ = 0;
   bool forward_ = true;
 };
 
@@ -105,10 +120,11 @@ class ChainPair {
         inverse_dy_(both(lines_->inverse_dy)) {}
 
   // The two estimates for scanline y, in both lanes of `y`, not above the
-  // last one either chain was asked for.
+  // last one either chain was asked for, and within the outline's height
+  // (y <= yhi), as the tabled scanlines are.
   [[gnu::always_inline]] Double2 estimates(Double2 y) {
-    if (rising_.leaves_edge(y[0])) load<0>(rising_.edge_at<1>(y[0]));
-    if (falling_.leaves_edge(y[0])) load<1>(falling_.edge_at<-1>(y[0]));
+    if (rising_.leaves_edge<1>(y[0])) load<0>(rising_.walk_within_height<1>(y[0]));
+    if (falling_.leaves_edge<-1>(y[0])) load<1>(falling_.walk_within_height<-1>(y[0]));
     Double2 q;
     return edge_estimate(ax_, ay_, dx_, inverse_dy_, y, q);
   }

@@ -288,6 +288,7 @@ TEST(ConvexChains, LanesAndScalarTwinAgree) {
       const std::uint64_t right = bits(scalar.falling.advance_to(at));
       ASSERT_EQ(bits(lanes.rising.advance_to(at)), left) << "outline " << k << ", scanline " << y;
       ASSERT_EQ(bits(lanes.falling.advance_to(at)), right) << "outline " << k << ", scanline " << y;
+      if (at > a.yhi) continue;  // the pair serves scanlines within the height
       const Double2 both = pair.estimates(at);
       ASSERT_TRUE(bits(both[0]) == left && bits(both[1]) == right)
           << "outline " << k << ", scanline " << y << ": the pair's lanes";
