@@ -89,9 +89,9 @@ bool ConvexChains::visit(Walk& w, const Point* v, std::size_t i) {
 // the rising chain, -1 on the falling one) and neither edge is nearly
 // level, no chain starts or stops: then sense * dy, which is exact, is at
 // least kSmallestSlope in both lanes, which the smaller lane tells (a NaN in
-// lane 0 passes this test, and fails the turn test). A pair where it is not (a few an outline) is sorted into the
-// chains edge by edge. The turn tests are gathered in `turns`, a lane all
-// ones while its turns are certain.
+// lane 0 passes this test, and fails the turn test). A pair where it is not
+// (a few an outline) is sorted into the chains edge by edge. The turn tests
+// are gathered in `turns`, a lane all ones while its turns are certain.
 std::size_t ConvexChains::pairs(Walk& w, const Point* v, std::size_t i, std::size_t n,
                                 Bits2& turns) {
   const Double2 kOne = Double2{} + 1.0;
