@@ -200,8 +200,8 @@ bool ConvexChains::certify(const Outline& outline, PassWidth width) {
   const std::size_t falling_last_edge = (w.falling_stop == 0 ? n : w.falling_stop) - 1;
   edges_.ay[n] = edges_.ay[0];  // the last edge's b.y
   rising = Chain(edges_, n, w.rising_start, (w.rising_start + rising_count - 1) % n, true);
-  falling = Chain(edges_, n, falling_last_edge, (falling_last_edge + n - (falling_count - 1)) % n,
-                  false);
+  falling =
+      Chain(edges_, n, falling_last_edge, (falling_last_edge + n - (falling_count - 1)) % n, false);
   return true;
 }
 
