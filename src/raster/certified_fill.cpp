@@ -29,8 +29,6 @@ class ConvexFill {
         ink_(Bytes16{} + ink),
         centre_(midpoint(extent_.xlo, extent_.xhi)),
         width_term_(1.0 + (extent_.xhi - extent_.xlo)),
-        left_root_(midpoint(extent_.xlo, centre_)),
-        right_root_(midpoint(centre_, extent_.xhi)),
         table_margin_(table_margin(extent_)),
         // Outlines near the canvas wrap their columns by at most one period,
         // and those on it (the most) not at all.
@@ -80,8 +78,8 @@ class ConvexFill {
   struct Bounds {
     double outside_left, inside_left, inside_right, outside_right;
   };
-  Bounds bounds(Double2 t) const {
-    const Double2 margin = margins(t);
+  Bounds bounds(Double2 t) const { return bounds(t, margins(t)); }
+  static Bounds bounds(Double2 t, Double2 margin) {
     const Double2 inner = t - margin, outer = t + margin;
     return {inner[0], outer[0], inner[1], outer[1]};
   }
@@ -132,63 +130,86 @@ class ConvexFill {
     at.row = static_cast<int>((row - first_row) / kCanvasSize);
   }
 
-  // A tabled scanline that the tables leave: one side's search where it
-  // applies, otherwise the stepwise one, from the same bounds.
+  // A tabled scanline that the tables leave, most often because its run lies
+  // on one side of the centre. Its searches as search_scanline makes them,
+  // every answer from the bounds: find_interior's path down to the interior
+  // point m, then each end's bisection toward its estimate
+  // (docs/certified-fill.md, step 10). An end whose tree is a subtree of a
+  // tabled one, as where m lies on the left or right edge of the whole
+  // tree, comes from the tables. Where an answer is not certain, the
+  // searches again with is_inside's own answers. (Level edges accept every
+  // tabled scanline, as for the tables.)
   [[gnu::noinline]] void unsettled_scanline(double y, std::uint8_t* row, Double2 t) {
-    const Bounds b = bounds(t);
-    if (!one_side(y, row, t, b)) search_scanline(y, row, b);
-  }
-
-  // A tabled scanline whose run lies certainly on one side of the centre
-  // (the commonest reason the tables do not settle it), and holds that
-  // side's first candidate, the root of the tree on that side: that
-  // candidate is the interior point, as every candidate find_interior asks
-  // before it lies on the other side of the centre, outside. The run's end
-  // away from the centre is then in that tree, the same interval whichever
-  // of its ends the bisection starts from; the other end is searched as
-  // search_scanline searches it. (Level edges accept every tabled
-  // scanline, as for the tables.) Says whether it filled the scanline.
-  bool one_side(double y, std::uint8_t* row, Double2 t, const Bounds& b) {
-    const double outside_left = b.outside_left, inside_left = b.inside_left;
-    const double inside_right = b.inside_right, outside_right = b.outside_right;
-    const Outline& outline = outline_;
-    const auto exact = [&outline, y](double x) { return run_side(outline, {x, y}); };
-    const bool right_of_centre = outside_left > centre_;
-    if (!right_of_centre && !(outside_right < centre_)) return false;
-    // A half narrower than 0.5 asks no candidate at all.
-    if (right_of_centre ? is_narrow(centre_, extent_.xhi) : is_narrow(extent_.xlo, centre_)) {
-      return false;
+    const Bounds b = bounds(t, table_margin_);
+    const double xlo = extent_.xlo, xhi = extent_.xhi;
+    // The extent is not narrow, and its first candidate is the centre.
+    double lo = xlo, hi = xhi, m = centre_;
+    for (;;) {
+      if (m < b.outside_left) {
+        lo = m;
+      } else if (m > b.outside_right) {
+        hi = m;
+      } else if (m > b.inside_left && m < b.inside_right) {
+        break;
+      } else {
+        return searched_scanline(y, row, t);
+      }
+      // No interior point: every candidate is certainly outside.
+      if (is_narrow(lo, hi)) {
+        assert(!find_interior(xlo, xhi, [this, y](double x) { return is_inside(outline_, {x, y}); }));
+        return;
+      }
+      m = midpoint(lo, hi);
     }
-    const double m = right_of_centre ? right_root_ : left_root_;
-    if (!(inside_left < m && m < inside_right)) return false;
+    // The ends' trees (xlo, m) and (m, xhi); where m lies on the left edge
+    // of the whole tree (lo = xlo), the first is a subtree of the tabled
+    // (xlo, centre), and the interval the tables give for the left end lies
+    // in it, as m is inside; on the right edge (hi = xhi), the same for the
+    // second.
     double left, right;
-    if (right_of_centre) {
-      if (!tables_.settle_end(t, table_margin_, 1, right)) return false;
-      left = left_end(extent_.xlo, m, outside_left, inside_left, exact);
+    [[maybe_unused]] Double2 beyond = tables_.beyond(t);
+    if (lo == xlo) {
+      if (!tables_.settle_end(t, table_margin_, 0, left)) return searched_scanline(y, row, t);
     } else {
-      if (!tables_.settle_end(t, table_margin_, 0, left)) return false;
-      right = right_end(m, extent_.xhi, inside_right, outside_right, exact);
+      const Interval at = bisect_toward(xlo, m, t[0]);
+      if (!(at.lo < b.outside_left && at.hi > b.inside_left)) return searched_scanline(y, row, t);
+      left = at.hi;
+      beyond[0] = at.lo;
     }
-    assert(one_side_as_is_inside_says(y, m, left, right, right_of_centre, tables_.beyond(t)));
+    if (hi == xhi) {
+      if (!tables_.settle_end(t, table_margin_, 1, right)) return searched_scanline(y, row, t);
+    } else {
+      const Interval at = bisect_toward(m, xhi, t[1]);
+      if (!(at.lo < b.inside_right && at.hi > b.outside_right)) return searched_scanline(y, row, t);
+      right = at.lo;
+      beyond[1] = at.hi;
+    }
+    assert(estimated_run_as_is_inside_says(y, Interval{lo, hi}, m, left, right, beyond));
     if (on_canvas_) {
       store_run_columns(row, static_cast<int>(left), static_cast<int>(right));
     } else {
       write_row(row, to_column(left), to_column(right));
     }
-    return true;
   }
 
-  // What a debug build checks of every run one_side fills: is_inside agrees
-  // that the centre is outside, the interior point inside, and both ends,
-  // and that the candidate just beyond the end taken from the tables is
-  // outside (or an end of the extent, which no bisection asks).
-  bool one_side_as_is_inside_says(double y, double m, double left, double right,
-                                  bool right_of_centre, Double2 beyond) const {
+  // The searches of an unsettled scanline where an answer is not certain.
+  [[gnu::noinline]] void searched_scanline(double y, std::uint8_t* row, Double2 t) {
+    search_scanline(y, row, bounds(t));
+  }
+
+  // What a debug build checks of every run unsettled_scanline fills from the
+  // bounds: is_inside agrees that the interior point m is inside, and the
+  // ends of the interval of find_interior's path that m splits are not (or
+  // are ends of the extent, which no search asks), and so with the two ends
+  // and the candidates just beyond them.
+  bool estimated_run_as_is_inside_says(double y, Interval node, double m, double left,
+                                       double right, Double2 beyond) const {
     const auto inside = [this, y](double x) { return is_inside(outline_, {x, y}); };
-    const bool beyond_outside = right_of_centre
-                                    ? beyond[1] == extent_.xhi || !inside(beyond[1])
-                                    : beyond[0] == extent_.xlo || !inside(beyond[0]);
-    return !inside(centre_) && inside(m) && inside(left) && inside(right) && beyond_outside;
+    const auto outside = [this, &inside](double x) {
+      return x == extent_.xlo || x == extent_.xhi || !inside(x);
+    };
+    return inside(m) && outside(node.lo) && outside(node.hi) && inside(left) && inside(right) &&
+           outside(beyond[0]) && outside(beyond[1]);
   }
 
   // What a debug build checks of every settled run: is_inside agrees at the
@@ -293,8 +314,6 @@ class ConvexFill {
   const Bytes16 ink_;  // the palette index in every lane
   const double centre_;
   const double width_term_;  // 1 + W
-  // The first candidates of the two halves of the extent.
-  const double left_root_, right_root_;
   // The margin for the tables: the margin of the largest |t| in the extent,
   // which no margin of an estimate there exceeds (docs/certified-fill.md,
   // step 9).
