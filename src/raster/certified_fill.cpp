@@ -93,7 +93,7 @@ class ConvexFill {
   // tables, if the run certainly holds the centre and neither estimate lies
   // within the margin of its interval's ends: the columns of the candidates
   // the bisections end on, which lie on either side of the centre.
-  // Otherwise one side's search, or the stepwise one. (The stepwise
+  // Otherwise the searches from the bounds, or the stepwise ones. (The stepwise
   // scanlines below walk the chains on from where they were: the walk only
   // moves down.)
   template <Columns kColumns>
@@ -138,7 +138,8 @@ class ConvexFill {
   // tabled one, as where m lies on the left or right edge of the whole
   // tree, comes from the tables. Where an answer is not certain, the
   // searches again with is_inside's own answers. (Level edges accept every
-  // tabled scanline, as for the tables.)
+  // tabled scanline, as for the tables.) The bounds use the tables' margin,
+  // which covers every estimate of a tabled scanline.
   [[gnu::noinline]] void unsettled_scanline(double y, std::uint8_t* row, Double2 t) {
     const Bounds b = bounds(t, table_margin_);
     const double xlo = extent_.xlo, xhi = extent_.xhi;
@@ -156,7 +157,7 @@ class ConvexFill {
       }
       // No interior point: every candidate is certainly outside.
       if (is_narrow(lo, hi)) {
-        assert(!find_interior(xlo, xhi, [this, y](double x) { return is_inside(outline_, {x, y}); }));
+        assert(!find_interior(xlo, xhi, [this, y](double x) { return inside(x, y); }));
         return;
       }
       m = midpoint(lo, hi);
@@ -202,15 +203,15 @@ class ConvexFill {
   // ends of the interval of find_interior's path that m splits are not (or
   // are ends of the extent, which no search asks), and so with the two ends
   // and the candidates just beyond them.
-  bool estimated_run_as_is_inside_says(double y, Interval node, double m, double left,
-                                       double right, Double2 beyond) const {
-    const auto inside = [this, y](double x) { return is_inside(outline_, {x, y}); };
-    const auto outside = [this, &inside](double x) {
-      return x == extent_.xlo || x == extent_.xhi || !inside(x);
+  bool estimated_run_as_is_inside_says(double y, Interval node, double m, double left, double right,
+                                       Double2 beyond) const {
+    const auto outside = [this, y](double x) {
+      return x == extent_.xlo || x == extent_.xhi || !inside(x, y);
     };
-    return inside(m) && outside(node.lo) && outside(node.hi) && inside(left) && inside(right) &&
-           outside(beyond[0]) && outside(beyond[1]);
+    return inside(m, y) && outside(node.lo) && outside(node.hi) && inside(left, y) &&
+           inside(right, y) && outside(beyond[0]) && outside(beyond[1]);
   }
+  bool inside(double x, double y) const { return is_inside(outline_, {x, y}); }
 
   // What a debug build checks of every settled run: is_inside agrees at the
   // two candidates the bisections end on, and just beyond them, so that a
