@@ -13,6 +13,7 @@
 #include "raster/certified_basics.hpp"
 #include "raster/search.hpp"
 #include "raster/tabled_scanlines.hpp"
+#include "raster/unsettled_runs.hpp"
 
 namespace bloomtile::certified {
 
@@ -27,7 +28,8 @@ class ConvexFill {
         extent_(chains.extent),
         canvas_(canvas),
         ink_(Bytes16{} + ink),
-        centre_(midpoint(extent_.xlo, extent_.xhi)),
+        tree_(extent_.xlo, extent_.xhi),
+        centre_(tree_.centre),
         width_term_(1.0 + (extent_.xhi - extent_.xlo)),
         table_margin_(table_margin(extent_)),
         // Outlines near the canvas wrap their columns by at most one period,
@@ -72,17 +74,9 @@ class ConvexFill {
     int row;
   };
 
-  // Where the estimates t of a run's two ends make answers certain: left of
-  // `outside_left` the run lies to the right, right of `outside_right` to
-  // the left, and between the inner bounds is inside.
-  struct Bounds {
-    double outside_left, inside_left, inside_right, outside_right;
-  };
-  Bounds bounds(Double2 t) const { return bounds(t, margins(t)); }
-  static Bounds bounds(Double2 t, Double2 margin) {
-    const Double2 inner = t - margin, outer = t + margin;
-    return {inner[0], outer[0], inner[1], outer[1]};
-  }
+  // The bounds of estimates t (raster/unsettled_runs.hpp), from their own
+  // margins.
+  Bounds bounds(Double2 t) const { return bounds_of(t, margins(t)); }
 
   // Where an outline's columns lie: on the canvas, within a period of it
   // (their truncations fit an int, and the canvas's columns are those from
@@ -131,65 +125,29 @@ class ConvexFill {
   }
 
   // A tabled scanline that the tables leave, most often because its run lies
-  // on one side of the centre. Its searches as search_scanline makes them,
-  // every answer from the bounds: find_interior's path down to the interior
-  // point m, then each end's bisection toward its estimate
-  // (docs/certified-fill.md, step 10). An end whose tree is a subtree of a
-  // tabled one, as where m lies on the left or right edge of the whole
-  // tree, comes from the tables. Where an answer is not certain, the
-  // searches again with is_inside's own answers. (Level edges accept every
-  // tabled scanline, as for the tables.) The bounds use the tables' margin,
-  // which covers every estimate of a tabled scanline.
+  // on one side of the centre: its searches as search_scanline makes them,
+  // every answer from the bounds (raster/unsettled_runs.hpp), and where one
+  // is not certain, with is_inside's own answers. The bounds use the
+  // tables' margin, which covers every estimate of a tabled scanline
+  // (docs/certified-fill.md, step 10).
   [[gnu::noinline]] void unsettled_scanline(double y, std::uint8_t* row, Double2 t) {
-    const Bounds b = bounds(t, table_margin_);
-    const double xlo = extent_.xlo, xhi = extent_.xhi;
-    // The extent is not narrow, and its first candidate is the centre.
-    double lo = xlo, hi = xhi, m = centre_;
-    for (;;) {
-      if (m < b.outside_left) {
-        lo = m;
-      } else if (m > b.outside_right) {
-        hi = m;
-      } else if (m > b.inside_left && m < b.inside_right) {
-        break;
-      } else {
+    const UnsettledRun run =
+        run_from_bounds(tree_, tables_, table_margin_, t, bounds_of(t, table_margin_));
+    switch (run.found) {
+      case UnsettledRun::Found::kUncertain:
         return searched_scanline(y, row, t);
-      }
-      // No interior point: every candidate is certainly outside.
-      if (is_narrow(lo, hi)) {
-        assert(!find_interior(xlo, xhi, [this, y](double x) { return inside(x, y); }));
+      case UnsettledRun::Found::kNoRun:
+        assert(
+            !find_interior(extent_.xlo, extent_.xhi, [this, y](double x) { return inside(x, y); }));
         return;
-      }
-      m = midpoint(lo, hi);
+      case UnsettledRun::Found::kRun:
+        break;
     }
-    // The ends' trees (xlo, m) and (m, xhi); where m lies on the left edge
-    // of the whole tree (lo = xlo), the first is a subtree of the tabled
-    // (xlo, centre), and the interval the tables give for the left end lies
-    // in it, as m is inside; on the right edge (hi = xhi), the same for the
-    // second.
-    double left, right;
-    [[maybe_unused]] Double2 beyond = tables_.beyond(t);
-    if (lo == xlo) {
-      if (!tables_.settle_end(t, table_margin_, 0, left)) return searched_scanline(y, row, t);
-    } else {
-      const Interval at = bisect_toward(xlo, m, t[0]);
-      if (!(at.lo < b.outside_left && at.hi > b.inside_left)) return searched_scanline(y, row, t);
-      left = at.hi;
-      beyond[0] = at.lo;
-    }
-    if (hi == xhi) {
-      if (!tables_.settle_end(t, table_margin_, 1, right)) return searched_scanline(y, row, t);
-    } else {
-      const Interval at = bisect_toward(m, xhi, t[1]);
-      if (!(at.lo < b.inside_right && at.hi > b.outside_right)) return searched_scanline(y, row, t);
-      right = at.lo;
-      beyond[1] = at.hi;
-    }
-    assert(estimated_run_as_is_inside_says(y, Interval{lo, hi}, m, left, right, beyond));
+    assert(unsettled_run_as_is_inside_says(y, run));
     if (on_canvas_) {
-      store_run_columns(row, static_cast<int>(left), static_cast<int>(right));
+      store_run_columns(row, static_cast<int>(run.left), static_cast<int>(run.right));
     } else {
-      write_row(row, to_column(left), to_column(right));
+      write_row(row, to_column(run.left), to_column(run.right));
     }
   }
 
@@ -199,17 +157,17 @@ class ConvexFill {
   }
 
   // What a debug build checks of every run unsettled_scanline fills from the
-  // bounds: is_inside agrees that the interior point m is inside, and the
-  // ends of the interval of find_interior's path that m splits are not (or
-  // are ends of the extent, which no search asks), and so with the two ends
-  // and the candidates just beyond them.
-  bool estimated_run_as_is_inside_says(double y, Interval node, double m, double left, double right,
-                                       Double2 beyond) const {
+  // bounds: is_inside agrees that the interior point is inside, and the ends
+  // of the interval of find_interior's path that it splits are not (or are
+  // ends of the extent, which no search asks), and so with the run's two
+  // ends and the candidates just beyond them.
+  bool unsettled_run_as_is_inside_says(double y, const UnsettledRun& run) const {
     const auto outside = [this, y](double x) {
       return x == extent_.xlo || x == extent_.xhi || !inside(x, y);
     };
-    return inside(m, y) && outside(node.lo) && outside(node.hi) && inside(left, y) &&
-           inside(right, y) && outside(beyond[0]) && outside(beyond[1]);
+    return inside(run.interior, y) && outside(run.node.lo) && outside(run.node.hi) &&
+           inside(run.left, y) && inside(run.right, y) && outside(run.beyond[0]) &&
+           outside(run.beyond[1]);
   }
   bool inside(double x, double y) const { return is_inside(outline_, {x, y}); }
 
@@ -313,6 +271,7 @@ class ConvexFill {
   const OutlineExtent& extent_;
   Canvas& canvas_;
   const Bytes16 ink_;  // the palette index in every lane
+  const ExtentTree tree_;
   const double centre_;
   const double width_term_;  // 1 + W
   // The margin for the tables: the margin of the largest |t| in the extent,
