@@ -71,6 +71,8 @@ struct Interval {
   double lo, hi;
 };
 inline Interval bisect_toward(double lo, double hi, double t) {
+  // (The two answers are as common: the mark only chooses the one that
+  // falls through, measured the shorter code.)
   const auto split = [&lo, &hi, t] {
     const double mid = midpoint(lo, hi);
     if (mid < t) [[likely]] {
@@ -109,7 +111,9 @@ inline Interval bisect_toward(double lo, double hi, double t) {
     default:
       break;
   }
-  // The rest, one or two levels, each after asking.
+  // The rest, one or two levels, split as split() does after asking
+  // is_narrow; the inner loop runs while the splits go right (measured
+  // shorter than a loop of split()).
   for (;;) {
     if (is_narrow(lo, hi)) return {lo, hi};
     double mid = midpoint(lo, hi);
