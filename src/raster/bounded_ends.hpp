@@ -71,11 +71,9 @@ struct Interval {
   double lo, hi;
 };
 inline Interval bisect_toward(double lo, double hi, double t) {
-  // (The two answers are as common: the mark only chooses the one that
-  // falls through, measured the shorter code.)
   const auto split = [&lo, &hi, t] {
     const double mid = midpoint(lo, hi);
-    if (mid < t) [[likely]] {
+    if (mid < t) {
       lo = mid;
     } else {
       hi = mid;

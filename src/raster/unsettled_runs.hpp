@@ -96,7 +96,8 @@ inline UnsettledRun run_from_bounds(const ExtentTree& tree, const CandidateTable
   run.interior = m;
   run.node = {lo, hi};
   run.beyond = tables.beyond(t);
-  if (lo == tree.xlo) {
+  // (lo never lies below xlo, nor hi above xhi.)
+  if (lo <= tree.xlo) {
     if (!tables.settle_end(t, table_margin, 0, run.left)) return run;
   } else {
     const Interval at = bisect_toward(tree.xlo, m, t[0]);
@@ -104,7 +105,7 @@ inline UnsettledRun run_from_bounds(const ExtentTree& tree, const CandidateTable
     run.left = at.hi;
     run.beyond[0] = at.lo;
   }
-  if (hi == tree.xhi) {
+  if (hi >= tree.xhi) {
     if (!tables.settle_end(t, table_margin, 1, run.right)) return run;
   } else {
     const Interval at = bisect_toward(m, tree.xhi, t[1]);
