@@ -87,9 +87,9 @@ class ConvexFill {
   // tables, if the run certainly holds the centre and neither estimate lies
   // within the margin of its interval's ends: the columns of the candidates
   // the bisections end on, which lie on either side of the centre.
-  // Otherwise the searches from the bounds, or the stepwise ones. (The stepwise
-  // scanlines below walk the chains on from where they were: the walk only
-  // moves down.)
+  // Otherwise the searches from the bounds, or the stepwise ones. (The
+  // stepwise scanlines below walk the chains on from where they were: the
+  // walk only moves down.)
   template <Columns kColumns>
   void tabled_stretch(Scanline& at, double end_y) {
     std::uint8_t* const first_row = canvas_.row_samples(0);
