@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "geometry/primitives.hpp"
 #include "raster/search.hpp"
 
@@ -44,6 +47,81 @@ double right_end(double lo, double hi, double inside, double outside, const Exac
     }
   }
   return lo;
+}
+
+// How many levels of a bisection of an interval `width` wide are certainly
+// wide: those whose nominal width, width / 2^k, is at least 1, which is_narrow
+// would split (docs/certified-fill.md, step 10). One more than its binary
+// exponent; 0 or less for a width below 1.
+inline int wide_levels(double width) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &width, sizeof bits);
+  return static_cast<int>(bits >> 52) - 1022;
+}
+
+// The interval a bisection of (lo, hi) ends in when every candidate left of
+// t goes to lo and every other to hi: that of find_left_edge(lo, hi) where
+// the run's left end is near t, and of find_right_edge(lo, hi) where its
+// right end is. The intervals nest, so every candidate it asks lies at or
+// beyond an end of the last: where the bounds answer both of those ends for
+// certain, and as t does, they answer every candidate asked as t does, and
+// the interval is the exact search's (docs/certified-fill.md, step 10). The
+// levels certainly wide are split without asking is_narrow.
+struct Interval {
+  double lo, hi;
+};
+inline Interval bisect_toward(double lo, double hi, double t) {
+  const auto split = [&lo, &hi, t] {
+    const double mid = midpoint(lo, hi);
+    if (mid < t) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  };
+  // (A tabled outline is less than 256 wide: at most eight such levels. A
+  // width below 1, or wider, splits each level after asking.)
+  switch (wide_levels(hi - lo)) {
+    case 8:
+      split();
+      [[fallthrough]];
+    case 7:
+      split();
+      [[fallthrough]];
+    case 6:
+      split();
+      [[fallthrough]];
+    case 5:
+      split();
+      [[fallthrough]];
+    case 4:
+      split();
+      [[fallthrough]];
+    case 3:
+      split();
+      [[fallthrough]];
+    case 2:
+      split();
+      [[fallthrough]];
+    case 1:
+      split();
+      [[fallthrough]];
+    default:
+      break;
+  }
+  // The rest, one or two levels, split as split() does after asking
+  // is_narrow; the inner loop runs while the splits go right (measured
+  // shorter than a loop of split()).
+  for (;;) {
+    if (is_narrow(lo, hi)) return {lo, hi};
+    double mid = midpoint(lo, hi);
+    while (mid < t) {
+      lo = mid;
+      if (is_narrow(lo, hi)) return {lo, hi};
+      mid = midpoint(lo, hi);
+    }
+    hi = mid;
+  }
 }
 
 }  // namespace bloomtile::certified

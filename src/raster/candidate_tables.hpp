@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -53,14 +54,16 @@ class CandidateTables {
   // the tests compare it with. The same answer and candidates.
   bool settle_scalar(Double2 t, Double2 margin, double& left, double& right) const;
 
-  // settle() for one end alone: lane 0, the left end's, or lane 1, the
-  // right end's.
+  // settle() for one end alone, in doubles: lane 0, the left end's, or lane
+  // 1, the right end's. The same answer and candidate as settle()'s lane.
   bool settle_end(Double2 t, Double2 margin, int lane, double& end) const {
-    const Intervals at = intervals(t);
-    const Double2 low = t - at.lower, high = at.upper - t;
-    const Double2 nearer = low < high ? low : high;
-    end = lane == 0 ? at.upper[0] : at.lower[1];
-    return nearer[lane] > margin[lane];
+    double place = std::abs((t[lane] - entries_[lane]) * scale_[lane]);
+    place = place < last_[lane] ? place : last_[lane];
+    const double* const at = entries_ + 2 * static_cast<std::ptrdiff_t>(place);
+    const double lower = at[lane], upper = at[2 + lane];
+    const double low = t[lane] - lower, high = upper - t[lane];
+    end = lane == 0 ? upper : lower;
+    return (low < high ? low : high) > margin[lane];
   }
 
   // The candidates just beyond those that settle() gives for t, on the

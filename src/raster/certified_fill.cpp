@@ -13,6 +13,7 @@
 #include "raster/certified_basics.hpp"
 #include "raster/search.hpp"
 #include "raster/tabled_scanlines.hpp"
+#include "raster/unsettled_runs.hpp"
 
 namespace bloomtile::certified {
 
@@ -27,10 +28,9 @@ class ConvexFill {
         extent_(chains.extent),
         canvas_(canvas),
         ink_(Bytes16{} + ink),
-        centre_(midpoint(extent_.xlo, extent_.xhi)),
+        tree_(extent_.xlo, extent_.xhi),
+        centre_(tree_.centre),
         width_term_(1.0 + (extent_.xhi - extent_.xlo)),
-        left_root_(midpoint(extent_.xlo, centre_)),
-        right_root_(midpoint(centre_, extent_.xhi)),
         table_margin_(table_margin(extent_)),
         // Outlines near the canvas wrap their columns by at most one period,
         // and those on it (the most) not at all.
@@ -74,17 +74,9 @@ class ConvexFill {
     int row;
   };
 
-  // Where the estimates t of a run's two ends make answers certain: left of
-  // `outside_left` the run lies to the right, right of `outside_right` to
-  // the left, and between the inner bounds is inside.
-  struct Bounds {
-    double outside_left, inside_left, inside_right, outside_right;
-  };
-  Bounds bounds(Double2 t) const {
-    const Double2 margin = margins(t);
-    const Double2 inner = t - margin, outer = t + margin;
-    return {inner[0], outer[0], inner[1], outer[1]};
-  }
+  // The bounds of estimates t (raster/unsettled_runs.hpp), from their own
+  // margins.
+  Bounds bounds(Double2 t) const { return bounds_of(t, margins(t)); }
 
   // Where an outline's columns lie: on the canvas, within a period of it
   // (their truncations fit an int, and the canvas's columns are those from
@@ -95,9 +87,9 @@ class ConvexFill {
   // tables, if the run certainly holds the centre and neither estimate lies
   // within the margin of its interval's ends: the columns of the candidates
   // the bisections end on, which lie on either side of the centre.
-  // Otherwise one side's search, or the stepwise one. (The stepwise
-  // scanlines below walk the chains on from where they were: the walk only
-  // moves down.)
+  // Otherwise the searches from the bounds, or the stepwise ones. (The
+  // stepwise scanlines below walk the chains on from where they were: the
+  // walk only moves down.)
   template <Columns kColumns>
   void tabled_stretch(Scanline& at, double end_y) {
     std::uint8_t* const first_row = canvas_.row_samples(0);
@@ -132,64 +124,52 @@ class ConvexFill {
     at.row = static_cast<int>((row - first_row) / kCanvasSize);
   }
 
-  // A tabled scanline that the tables leave: one side's search where it
-  // applies, otherwise the stepwise one, from the same bounds.
+  // A tabled scanline that the tables leave, most often because its run lies
+  // on one side of the centre: its searches as search_scanline makes them,
+  // every answer from the bounds (raster/unsettled_runs.hpp), and where one
+  // is not certain, with is_inside's own answers. The bounds use the
+  // tables' margin, which covers every estimate of a tabled scanline
+  // (docs/certified-fill.md, step 10).
   [[gnu::noinline]] void unsettled_scanline(double y, std::uint8_t* row, Double2 t) {
-    const Bounds b = bounds(t);
-    if (!one_side(y, row, t, b)) search_scanline(y, row, b);
-  }
-
-  // A tabled scanline whose run lies certainly on one side of the centre
-  // (the commonest reason the tables do not settle it), and holds that
-  // side's first candidate, the root of the tree on that side: that
-  // candidate is the interior point, as every candidate find_interior asks
-  // before it lies on the other side of the centre, outside. The run's end
-  // away from the centre is then in that tree, the same interval whichever
-  // of its ends the bisection starts from; the other end is searched as
-  // search_scanline searches it. (Level edges accept every tabled
-  // scanline, as for the tables.) Says whether it filled the scanline.
-  bool one_side(double y, std::uint8_t* row, Double2 t, const Bounds& b) {
-    const double outside_left = b.outside_left, inside_left = b.inside_left;
-    const double inside_right = b.inside_right, outside_right = b.outside_right;
-    const Outline& outline = outline_;
-    const auto exact = [&outline, y](double x) { return run_side(outline, {x, y}); };
-    const bool right_of_centre = outside_left > centre_;
-    if (!right_of_centre && !(outside_right < centre_)) return false;
-    // A half narrower than 0.5 asks no candidate at all.
-    if (right_of_centre ? is_narrow(centre_, extent_.xhi) : is_narrow(extent_.xlo, centre_)) {
-      return false;
+    const UnsettledRun run =
+        run_from_bounds(tree_, tables_, table_margin_, t, bounds_of(t, table_margin_));
+    switch (run.found) {
+      case UnsettledRun::Found::kUncertain:
+        return searched_scanline(y, row, t);
+      case UnsettledRun::Found::kNoRun:
+        assert(
+            !find_interior(extent_.xlo, extent_.xhi, [this, y](double x) { return inside(x, y); }));
+        return;
+      case UnsettledRun::Found::kRun:
+        break;
     }
-    const double m = right_of_centre ? right_root_ : left_root_;
-    if (!(inside_left < m && m < inside_right)) return false;
-    double left, right;
-    if (right_of_centre) {
-      if (!tables_.settle_end(t, table_margin_, 1, right)) return false;
-      left = left_end(extent_.xlo, m, outside_left, inside_left, exact);
-    } else {
-      if (!tables_.settle_end(t, table_margin_, 0, left)) return false;
-      right = right_end(m, extent_.xhi, inside_right, outside_right, exact);
-    }
-    assert(one_side_as_is_inside_says(y, m, left, right, right_of_centre, tables_.beyond(t)));
+    assert(unsettled_run_as_is_inside_says(y, run));
     if (on_canvas_) {
-      store_run_columns(row, static_cast<int>(left), static_cast<int>(right));
+      store_run_columns(row, static_cast<int>(run.left), static_cast<int>(run.right));
     } else {
-      write_row(row, to_column(left), to_column(right));
+      write_row(row, to_column(run.left), to_column(run.right));
     }
-    return true;
   }
 
-  // What a debug build checks of every run one_side fills: is_inside agrees
-  // that the centre is outside, the interior point inside, and both ends,
-  // and that the candidate just beyond the end taken from the tables is
-  // outside (or an end of the extent, which no bisection asks).
-  bool one_side_as_is_inside_says(double y, double m, double left, double right,
-                                  bool right_of_centre, Double2 beyond) const {
-    const auto inside = [this, y](double x) { return is_inside(outline_, {x, y}); };
-    const bool beyond_outside = right_of_centre
-                                    ? beyond[1] == extent_.xhi || !inside(beyond[1])
-                                    : beyond[0] == extent_.xlo || !inside(beyond[0]);
-    return !inside(centre_) && inside(m) && inside(left) && inside(right) && beyond_outside;
+  // The searches of an unsettled scanline where an answer is not certain.
+  [[gnu::noinline]] void searched_scanline(double y, std::uint8_t* row, Double2 t) {
+    search_scanline(y, row, bounds(t));
   }
+
+  // What a debug build checks of every run unsettled_scanline fills from the
+  // bounds: is_inside agrees that the interior point is inside, and the ends
+  // of the interval of find_interior's path that it splits are not (or are
+  // ends of the extent, which no search asks), and so with the run's two
+  // ends and the candidates just beyond them.
+  bool unsettled_run_as_is_inside_says(double y, const UnsettledRun& run) const {
+    const auto outside = [this, y](double x) {
+      return x == extent_.xlo || x == extent_.xhi || !inside(x, y);
+    };
+    return inside(run.interior, y) && outside(run.node.lo) && outside(run.node.hi) &&
+           inside(run.left, y) && inside(run.right, y) && outside(run.beyond[0]) &&
+           outside(run.beyond[1]);
+  }
+  bool inside(double x, double y) const { return is_inside(outline_, {x, y}); }
 
   // What a debug build checks of every settled run: is_inside agrees at the
   // two candidates the bisections end on, and just beyond them, so that a
@@ -291,10 +271,9 @@ class ConvexFill {
   const OutlineExtent& extent_;
   Canvas& canvas_;
   const Bytes16 ink_;  // the palette index in every lane
+  const ExtentTree tree_;
   const double centre_;
   const double width_term_;  // 1 + W
-  // The first candidates of the two halves of the extent.
-  const double left_root_, right_root_;
   // The margin for the tables: the margin of the largest |t| in the extent,
   // which no margin of an estimate there exceeds (docs/certified-fill.md,
   // step 9).

@@ -40,6 +40,12 @@ namespace {
 //   origin;
 // - the look-up's upper bound: an estimate on a tree's outer end, read past
 //   the table;
+// - the scanlines the tables leave (step 10): the check of the interval each
+//   end's bisection toward its estimate ends in, left and right (the long
+//   edges near x = 0, mirrored), and of the tabled interval for an end on
+//   the tree's left or right edge (the one-sided runs whose far end comes
+//   from the tables); halves narrower than 0.5, whose first candidate no
+//   search asks, each writing a whole row if asked;
 // - the wrap of columns far from the canvas.
 // The absolute term 1, which only underflows need (step 6), has no case.
 // Debug builds also check every settled run against is_inside itself

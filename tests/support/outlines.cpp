@@ -391,6 +391,19 @@ std::vector<Outline> boundary_outlines() {
                       {0x1.511231aa25e07p+10, -0x1.162cadc1cef96p+5},
                       {0x1.2a7868dc69bc1p+10, -0x1.162cadc1cef96p+5},
                       {0x1.28f063da4d13fp+10, 0x1p-1073}});
+  // Halves narrower than 0.5, which find_interior never splits: over
+  // (1199.5, 1200.4), the run of scanline 2, (1200.06, 1200.36), lies right
+  // of the centre, 1199.95, and holds the right half's midpoint, 1200.175,
+  // which no search asks; taken for the interior point, it gives a left end
+  // at 1200.175 (column 0, wrapped) and, from the one tabled interval, a
+  // right end at the centre (column 1199), and the whole row, where the
+  // plain fill writes nothing. Mirrored about 1200.5, the same for the left
+  // half, its columns 1 and 0.
+  {
+    const Outline right_half = counter_clockwise({{1199.5, 0.0}, {1200.3, 0.0}, {1200.4, 3.2}});
+    outlines.push_back(right_half);
+    outlines.push_back(mirrored(right_half, 1200.5));
+  }
   // Level tops and bottoms on whole scanlines and just beside them, where
   // the scanlines beyond the height meet the within-height check.
   for (const double top : {20.0, 20.0 + 0x1.0p-40, 20.0 - 0x1.0p-40}) {

@@ -40,8 +40,9 @@ std::vector<Outline> nearly_collinear_outlines();
 
 // Outlines at the fast fill's boundaries: far beyond the canvas, tables
 // with intervals exactly and a hair under 0.5 wide, tables of the most
-// intervals with an estimate on the tree's outer end, level edges on and
-// beside whole scanlines, a level closing edge at y = -2^-1074.
+// intervals with an estimate on the tree's outer end, halves narrower than
+// 0.5, level edges on and beside whole scanlines, a level closing edge at
+// y = -2^-1074.
 std::vector<Outline> boundary_outlines();
 
 // Every kind above in one list, in the order above: assorted_outlines(seed,
