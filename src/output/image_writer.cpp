@@ -127,14 +127,18 @@ constexpr std::size_t row_room(int size) { return static_cast<std::size_t>(size)
 // sums are already there (about nine in ten) copies its line.
 class TextSink {
  public:
+  // The blocks' sums come multiplied by this (Fibonacci hashing's
+  // constant): the product's top byte picks a place in the table, and the
+  // product itself, one to one with the sums, is what the place keeps.
+  static constexpr std::uint64_t kSumsScale = 0x9e3779b97f4a7c15u;
+
   TextSink(const Canvas& canvas, LineEmitter emit) : emit_(emit) {
     // Only the palette's colours: every sample's index lies below its size.
     for (int i = 0; i < canvas.palette_size(); ++i) {
       lines_[static_cast<std::size_t>(i)] =
           four_of(format_line(pixel_word(canvas.palette_color(static_cast<std::uint8_t>(i)))));
     }
-    // No block has these sums: a lane holds at most 16 x 255.
-    for (MixedLine& kept : mixed_) kept.lanes = ~std::uint64_t{0};
+    for (MixedLine& kept : mixed_) kept.scaled = kNoBlock;
   }
 
   // Four lines at a time, then one at a time.
@@ -144,11 +148,12 @@ class TextSink {
     for (int k = 0; k < N % 4; ++k) same(index);
   }
   void same(std::uint8_t index) { emit_.one_of(lines_[index]); }
+  // `block.lanes` are its sums times kSumsScale.
   template <int Factor>
   void mixed(MixedBlock<Factor> block) {
-    MixedLine& kept = mixed_[(block.lanes * 0x9e3779b97f4a7c15u) >> 56];
-    if (kept.lanes != block.lanes) {
-      const PixelLine line = format_line(block.scalar_word());
+    MixedLine& kept = mixed_[block.lanes >> 56];
+    if (kept.scaled != block.lanes) [[unlikely]] {
+      const PixelLine line = format_line(MixedBlock<Factor>{block.lanes * kUnscale}.scalar_word());
       kept = {line.text, line.size, block.lanes};
     }
     emit_.line(kept.text, kept.size);
@@ -157,17 +162,29 @@ class TextSink {
   LineEmitter& emitter() { return emit_; }
 
  private:
+  // kSumsScale's inverse modulo 2^64 (Newton's iteration: each step
+  // doubles the low bits that are right).
+  static constexpr std::uint64_t kUnscale = [] {
+    std::uint64_t x = kSumsScale;
+    for (int k = 0; k < 6; ++k) x *= 2 - kSumsScale * x;
+    return x;
+  }();
+  static_assert(kSumsScale * kUnscale == 1);
+  // No block's scaled sums: unscaled, these have a fourth lane.
+  static constexpr std::uint64_t kNoBlock = ~std::uint64_t{0};
+  static_assert((kNoBlock * kUnscale) >> 48 != 0);
+
   // 32 bytes: the tables stay small enough for a thread's small stack.
   struct MixedLine {
     TextWords text;
     std::size_t size;
-    std::uint64_t lanes;
+    std::uint64_t scaled;  // the block's sums times kSumsScale
   };
   // Its own, not shared, so that no other object's stores may alias the
   // write position.
   LineEmitter emit_;
   std::array<FourLines, Canvas::kMaxColors> lines_;
-  std::array<MixedLine, 256> mixed_;  // a line only where `lanes` is set
+  std::array<MixedLine, 256> mixed_;  // a line only where `scaled` is set
 };
 
 std::string ppm_header(int width, int height) {

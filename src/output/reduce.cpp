@@ -20,6 +20,12 @@ PackedColors packed_colors(const Canvas& canvas) {
   return packed;
 }
 
+PackedColors scaled_colors(const Canvas& canvas, std::uint64_t scale) {
+  PackedColors colors = packed_colors(canvas);
+  for (std::uint64_t& c : colors) c *= scale;
+  return colors;
+}
+
 }  // namespace detail
 
 namespace {

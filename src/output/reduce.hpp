@@ -60,7 +60,8 @@ inline std::uint32_t pixel_word(Color c) {
 
 // A block of several colours at factor k: the sums of its k x k samples'
 // components, red, green and blue in the 16-bit lanes of `lanes` from the
-// lowest up. Equal sums are equal pixels.
+// lowest up. Equal sums are equal pixels. A sink with a kSumsScale gets
+// them multiplied by it (see reduce_blocks_by).
 template <int Factor>
 struct MixedBlock {
   std::uint64_t lanes;
@@ -99,6 +100,10 @@ struct MixedBlock {
 //   sink.mixed(block)        one pixel of several colours, a
 //                            MixedBlock<Factor>;
 //   sink.row_done()          after each of the reduced_size(Factor) rows.
+// A sink with a static odd `kSumsScale` gets each mixed block's lanes
+// multiplied by it, modulo 2^64, at no cost: the tables of colours hold
+// them so multiplied. A sink that keeps blocks in a table hashed by their
+// sums so has its hash made; the odd multiplier's inverse gives the sums.
 // Most blocks lie inside one shape: k x k equal samples, whose mean is their
 // colour. The blocks that one 16-byte vector of each of their k rows covers
 // (a group) are tested for that together with a few vector compares, and
@@ -138,10 +143,16 @@ namespace detail {
 using PackedColors = std::array<std::uint64_t, Canvas::kMaxColors>;
 PackedColors packed_colors(const Canvas& canvas);
 
-// Sums a row of N samples sample by sample: any canvas.
+// The packed colours each multiplied by `scale`, modulo 2^64: the sums of
+// such products are the sums of the colours multiplied by it.
+PackedColors scaled_colors(const Canvas& canvas, std::uint64_t scale);
+
+// Sums a row of N samples sample by sample: any canvas. With a `scale`,
+// each sum comes multiplied by it (see reduce_blocks_by).
 class SampleSums {
  public:
   explicit SampleSums(const Canvas& canvas) : palette_(packed_colors(canvas)) {}
+  SampleSums(const Canvas& canvas, std::uint64_t scale) : palette_(scaled_colors(canvas, scale)) {}
   template <int N>
   std::uint64_t row(const std::uint8_t* samples) const {
     std::uint64_t sum = 0;
@@ -164,7 +175,11 @@ class PairSums {
   static constexpr int kColors = 8;
   static bool fits(const Canvas& canvas) { return canvas.palette_size() <= kColors; }
 
-  explicit PairSums(const Canvas& canvas) : palette_(packed_colors(canvas)) {
+  explicit PairSums(const Canvas& canvas) : PairSums(packed_colors(canvas)) {}
+  PairSums(const Canvas& canvas, std::uint64_t scale) : PairSums(scaled_colors(canvas, scale)) {}
+
+ private:
+  explicit PairSums(const PackedColors& palette) : palette_(palette) {
     for (int a = 0; a < kColors; ++a) {
       for (int b = 0; b < kColors; ++b) {
         const std::uint8_t two[2] = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)};
@@ -172,6 +187,8 @@ class PairSums {
       }
     }
   }
+
+ public:
   template <int N>
   std::uint64_t row(const std::uint8_t* samples) const {
     std::uint64_t sum = 0;
@@ -277,24 +294,54 @@ void reduce_last_group(const Sums& sums, const std::uint8_t* group, Sink& sink) 
   }
 }
 
-// One group, tested in vectors: `along` is its first row's 16 samples xor
-// the samples one column on, and `rows_differ` nonzero in the lanes where
-// another of its rows differs from the first. Lanes beyond its columns hold
-// the next group's samples, which the masks leave out.
-template <int Factor, class Sums, class Sink>
-void reduce_group(const Sums& sums, const std::uint8_t* group, Bytes16 along, Bytes16 rows_differ,
-                  Sink& sink) {
-  using G = Group<Factor>;
-  rows_differ &= G::kColumnLanes;
-  // Commonest of all: every block of the group lies inside one shape.
-  if (all_zero(rows_differ | (along & G::kAlongGroup))) {
-    sink.template same_run<G::kBlocks>(group[0]);
-    return;
+// What one group's tests need, from one 16-byte vector of each of its
+// rows: `first`, its first row's samples; `along`, those xor the samples
+// one column on; `rows_differ`, nonzero in the lanes where another of its
+// rows differs from the first. Lanes beyond its columns hold the next
+// group's samples, which the masks leave out.
+struct GroupRows {
+  Bytes16 first, along, rows_differ;
+};
+
+template <int Factor>
+GroupRows group_rows(const std::uint8_t* group, Bytes16 first) {
+  GroupRows rows;
+  Bytes16 next;
+  rows.first = first;
+  std::memcpy(&next, group + 1, 16);
+  rows.along = rows.first ^ next;
+  rows.rows_differ = Bytes16{};
+  for (int r = 1; r < Factor; ++r) {
+    Bytes16 row;
+    std::memcpy(&row, below(group, r), 16);
+    rows.rows_differ |= rows.first ^ row;
   }
+  return rows;
+}
+template <int Factor>
+GroupRows group_rows(const std::uint8_t* group) {
+  Bytes16 first;
+  std::memcpy(&first, group, 16);
+  return group_rows<Factor>(group, first);
+}
+
+// Whether every block of the group lies inside one shape.
+template <int Factor>
+bool group_is_one_index(const GroupRows& rows) {
+  using G = Group<Factor>;
+  return all_zero((rows.rows_differ & G::kColumnLanes) | (rows.along & G::kAlongGroup));
+}
+
+// The group whose first sample is `group`, block by block: each block of
+// one index copied, each other one summed.
+template <int Factor, class Sums, class Sink>
+void reduce_group_blocks(const Sums& sums, const std::uint8_t* group, const GroupRows& rows,
+                         Sink& sink) {
+  using G = Group<Factor>;
   // Zero at column j where every row's sample j equals the first row's
   // and, but in a block's last column, the first row's sample j equals
   // sample j + 1: a block is of one index where its k columns are zero.
-  const Bytes16 differ = rows_differ | (along & G::kAlongBlock);
+  const Bytes16 differ = (rows.rows_differ & G::kColumnLanes) | (rows.along & G::kAlongBlock);
   std::uint64_t words[2];
   std::memcpy(words, &differ, 16);
   // Block by block, written out for each b.
@@ -339,31 +386,34 @@ void reduce_blocks_by_with(const Canvas& canvas, const Sums& sums, Sink& sink) {
     constexpr bool kLastGroupFits = G::kColumns == 16 && Factor > 1;
     const bool last_apart = !kLastGroupFits && i + 1 == kRows;
     const std::uint8_t* const end = top + kCanvasSize - (last_apart ? G::kColumns : 0);
-    for (const std::uint8_t* group = top; group < end;) {
-      Bytes16 first, next;
-      std::memcpy(&first, group, 16);
-      std::memcpy(&next, group + 1, 16);
-      Bytes16 rows_differ{};
-      for (int r = 1; r < Factor; ++r) {
-        Bytes16 row;
-        std::memcpy(&row, below(group, r), 16);
-        rows_differ |= first ^ row;
-      }
+    for (const std::uint8_t* group = top; group < end; group += G::kColumns) {
+      GroupRows rows = group_rows<Factor>(group);
       // Commonest of all: every block of the group lies inside one shape,
       // and so, most often, do the groups after it, each then tested
       // against that shape's index alone: against the group's first row,
       // whose lanes of the group's columns all hold it (group_holds()
       // leaves the others out).
-      if (all_zero((rows_differ & G::kColumnLanes) | ((first ^ next) & G::kAlongGroup))) {
+      if (group_is_one_index<Factor>(rows)) {
         const std::uint8_t index = group[0];
         do {
           sink.template same_run<G::kBlocks>(index);
           group += G::kColumns;
-        } while (group < end && group_holds<Factor>(group, first));
-        continue;
+        } while (group < end && group_holds<Factor>(group, rows.first));
+        if (group >= end) break;
+        // The group that ends a run lies, nearly always, across a shape's
+        // edge: it goes block by block without the test of the whole group.
+        // Its first row is read in two halves: read whole, as the run's last
+        // test read it, that test's vector would be kept for it, a copy at
+        // every group of every run (measured: 16 k instructions more a run
+        // at 300 pixels, against 21 k saved here).
+        std::uint64_t halves[2];
+        std::memcpy(&halves[0], group, 8);
+        std::memcpy(&halves[1], group + 8, 8);
+        Bytes16 first;
+        std::memcpy(&first, halves, 16);
+        rows = group_rows<Factor>(group, first);
       }
-      reduce_group<Factor>(sums, group, first ^ next, rows_differ, sink);
-      group += G::kColumns;
+      reduce_group_blocks<Factor>(sums, group, rows, sink);
     }
     if (last_apart) reduce_last_group<Factor>(sums, end, sink);
     sink.row_done();
@@ -384,6 +434,19 @@ void with_sums(const Canvas& canvas, F&& f) {
     f(SampleSums(canvas));
   }
 }
+// The same with each sum multiplied by `scale`.
+template <class F>
+void with_scaled_sums(const Canvas& canvas, std::uint64_t scale, F&& f) {
+  if (PairSums::fits(canvas)) {
+    f(PairSums(canvas, scale));
+  } else {
+    f(SampleSums(canvas, scale));
+  }
+}
+
+// Whether `Sink` asks for its sums multiplied.
+template <class Sink>
+concept ScalesSums = requires { Sink::kSumsScale; };
 
 // with_factor from the size kSizes[I] on: its factor, or a later size's;
 // the last size's serves whatever is left.
@@ -403,9 +466,15 @@ decltype(auto) with_factor_from(int factor, F& f) {
 template <int Factor, class Sink>
 void reduce_blocks_by(const Canvas& canvas, Sink& sink) {
   static_assert(is_reduction_factor(Factor));
-  detail::with_sums(canvas, [&](const auto& sums) {
+  const auto reduce = [&](const auto& sums) {
     detail::reduce_blocks_by_with<Factor>(canvas, sums, sink);
-  });
+  };
+  if constexpr (detail::ScalesSums<Sink>) {
+    static_assert(Sink::kSumsScale % 2 == 1, "an odd multiplier, whose inverse gives the sums");
+    detail::with_scaled_sums(canvas, Sink::kSumsScale, reduce);
+  } else {
+    detail::with_sums(canvas, reduce);
+  }
 }
 
 template <class F>
