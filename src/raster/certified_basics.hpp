@@ -56,27 +56,28 @@ enum class PassWidth { kLanes, kScalar };
 // without a loop, since most of the pattern's runs are shorter (about half
 // of them are 65 to 128 samples long, an eighth longer).
 [[gnu::always_inline]] inline void store_run(std::uint8_t* first, std::size_t count, Bytes16 ink) {
-  std::uint8_t* const end = first + count;
   const auto put = [](std::uint8_t* at, const auto& bytes) {
     std::memcpy(at, &bytes, sizeof bytes);
   };
   if (count < 16) {
-    // The widest stores that fit twice, from both ends.
-    const std::uint64_t eight = reinterpret_cast<Lanes<std::uint64_t, 2>>(ink)[0];
+    // The widest stores that fit twice, from both ends, each the first
+    // bytes of `ink`.
+    const auto put_twice = [first, count, &ink](std::size_t bytes) {
+      std::memcpy(first, &ink, bytes);
+      std::memcpy(first + (count - bytes), &ink, bytes);
+    };
     if (count >= 8) {
-      put(first, eight);
-      put(end - 8, eight);
+      put_twice(8);
     } else if (count >= 4) {
-      put(first, static_cast<std::uint32_t>(eight));
-      put(end - 4, static_cast<std::uint32_t>(eight));
+      put_twice(4);
     } else if (count >= 2) {
-      put(first, static_cast<std::uint16_t>(eight));
-      put(end - 2, static_cast<std::uint16_t>(eight));
+      put_twice(2);
     } else if (count == 1) {
-      put(first, static_cast<std::uint8_t>(eight));
+      *first = ink[0];
     }
     return;
   }
+  std::uint8_t* const end = first + count;
   put(first, ink);
   put(end - 16, ink);
   if (count <= 32) return;

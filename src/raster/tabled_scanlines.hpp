@@ -69,16 +69,21 @@ struct RowCursor {
 };
 
 // Settles the `count` scanlines from y, whose rows start at `rows.row`:
-// for each, in order, settled(y, row, t, left, right) with its two
-// estimates t and the candidates the two bisections end on, or
-// unsettled(y, row, t) where the tables do not settle it. Returns the row after the
-// last.
+// for each, settled(y, row, t, left, right) with its two estimates t and
+// the candidates the two bisections end on, or unsettled(y, row, t) where
+// the tables do not settle it. Each kind comes in order, but the unsettled
+// ones wait in a list of up to kBatch, handed on when it is full or the
+// rows wrap or end, so that the loop that settles the others calls nothing;
+// settled ones may come before unsettled ones above them. (Each scanline's
+// row is its own, and an outline writes one ink, so the order of its runs
+// does not change the canvas.) Returns the row after the last.
 //
 // Both estimates come from the ChainPair, in lanes, and both look-ups from
 // CandidateTables::settle. What the loop keeps is in its locals (the pair,
 // the scanline in both lanes, the row as a pointer): the canvas's stores
 // are bytes, which may alias anything in memory, so values reached through
 // a pointer or a member would be read again after every one of them.
+inline constexpr std::ptrdiff_t kBatch = 64;
 template <class Settled, class Unsettled>
 [[gnu::always_inline]] inline std::uint8_t* settle_in_lanes(
     const ConvexChains& chains, const CandidateTables& tables, Double2 margin, double from,
@@ -88,19 +93,35 @@ template <class Settled, class Unsettled>
   std::uint8_t* const rows_end = rows.rows_end();
   std::uint8_t* row = rows.row;
   Double2 y = Double2{} + from;
+  struct Left {
+    Double2 t;
+    double y;
+    std::uint8_t* row;
+  };
+  Left left_over[kBatch];
   // Rows wrap at the canvas's bottom: the scanlines up to it, then those
-  // from the top, each part a loop that only counts rows.
+  // from the top, each part a loop that only counts rows, and that stops
+  // early to hand on the scanlines left when the list is full.
   while (count > 0) {
     const std::ptrdiff_t part = std::min(count, (rows_end - row) / RowCursor::kStride);
-    for (std::uint8_t* const part_end = row + part * RowCursor::kStride; row != part_end;
-         row += RowCursor::kStride, y += 1.0) {
-      const Double2 t = pair.estimates(y);
-      double left, right;
-      if (tables.settle(t, margin, left, right)) {
-        settled(y[0], row, t, left, right);
-      } else {
-        unsettled(y[0], row, t);
+    std::uint8_t* const part_end = row + part * RowCursor::kStride;
+    while (row != part_end) {
+      Left* next = left_over;
+      for (; row != part_end; row += RowCursor::kStride, y += 1.0) {
+        const Double2 t = pair.estimates(y);
+        double left, right;
+        if (tables.settle(t, margin, left, right)) {
+          settled(y[0], row, t, left, right);
+        } else {
+          *next++ = Left{t, y[0], row};
+          if (next == left_over + kBatch) {
+            row += RowCursor::kStride;
+            y += 1.0;
+            break;
+          }
+        }
       }
+      for (const Left* at = left_over; at != next; ++at) unsettled(at->y, at->row, at->t);
     }
     count -= part;
     if (row == rows_end) row = first_row;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <bloomtile/bloomtile.hpp>
 #include <cstddef>
@@ -42,8 +43,8 @@ void PrintTo(const Decision& d, std::ostream* os) {
   if (d.settled) *os << d.left << " to " << d.right;
 }
 
-// Every decision of one loop over an outline's tabled scanlines, in order,
-// and the row it ended on.
+// Every decision of one loop over an outline's tabled scanlines, in the
+// scanlines' order, and the row it ended on.
 struct Record {
   std::vector<Decision> decisions;
   std::ptrdiff_t end_row = 0;
@@ -71,6 +72,10 @@ Record record(PassWidth width, const ConvexChains& chains, const CandidateTables
           ? settle_in_lanes(chains, tables, margin, from, count, rows, settled, unsettled)
           : settle_in_doubles(chains, tables, margin, from, count, rows, settled, unsettled);
   out.end_row = row_of(end);
+  // The lanes hand on the unsettled scanlines later than the settled ones
+  // below them; each kind comes in order.
+  std::stable_sort(out.decisions.begin(), out.decisions.end(),
+                   [](const Decision& a, const Decision& b) { return a.y < b.y; });
   return out;
 }
 
