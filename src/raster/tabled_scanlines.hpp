@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/canvas.hpp"
 #include "core/constants.hpp"
 #include "core/lanes.hpp"
 #include "raster/candidate_tables.hpp"
@@ -60,15 +59,17 @@ inline Double2 table_margin(const OutlineExtent& extent) {
 }
 
 // The canvas's rows as the loops step through them: each scanline's row is
-// the next, and the row after the last is the first.
+// the next, and the row after the last is the first. A row by its number,
+// from the canvas's first.
 struct RowCursor {
   std::uint8_t* first_row;
-  std::uint8_t* row;
+  std::ptrdiff_t number;
   static constexpr std::ptrdiff_t kStride = kCanvasSize;
-  std::uint8_t* rows_end() const { return first_row + Canvas::kBytes; }
+  static constexpr std::ptrdiff_t kRows = kCanvasSize;
+  std::uint8_t* row() const { return first_row + number * kStride; }
 };
 
-// Settles the `count` scanlines from y, whose rows start at `rows.row`:
+// Settles the `count` scanlines from y, whose rows start at `rows`:
 // for each, settled(y, row, t, left, right) with its two estimates t and
 // the candidates the two bisections end on, or unsettled(y, row, t) where
 // the tables do not settle it. Each kind comes in order, but the unsettled
@@ -76,7 +77,8 @@ struct RowCursor {
 // rows wrap or end, so that the loop that settles the others calls nothing;
 // settled ones may come before unsettled ones above them. (Each scanline's
 // row is its own, and an outline writes one ink, so the order of its runs
-// does not change the canvas.) Returns the row after the last.
+// does not change the canvas.) Returns the number of the row after the
+// last.
 //
 // Both estimates come from the ChainPair, in lanes, and both look-ups from
 // CandidateTables::settle. What the loop keeps is in its locals (the pair,
@@ -85,13 +87,13 @@ struct RowCursor {
 // a pointer or a member would be read again after every one of them.
 inline constexpr std::ptrdiff_t kBatch = 64;
 template <class Settled, class Unsettled>
-[[gnu::always_inline]] inline std::uint8_t* settle_in_lanes(
+[[gnu::always_inline]] inline std::ptrdiff_t settle_in_lanes(
     const ConvexChains& chains, const CandidateTables& tables, Double2 margin, double from,
     std::ptrdiff_t count, RowCursor rows, const Settled& settled, const Unsettled& unsettled) {
   ChainPair pair(chains.rising, chains.falling);
   std::uint8_t* const first_row = rows.first_row;
-  std::uint8_t* const rows_end = rows.rows_end();
-  std::uint8_t* row = rows.row;
+  std::ptrdiff_t number = rows.number;
+  std::uint8_t* row = rows.row();
   Double2 y = Double2{} + from;
   struct Left {
     Double2 t;
@@ -103,7 +105,7 @@ template <class Settled, class Unsettled>
   // from the top, each part a loop that only counts rows, and that stops
   // early to hand on the scanlines left when the list is full.
   while (count > 0) {
-    const std::ptrdiff_t part = std::min(count, (rows_end - row) / RowCursor::kStride);
+    const std::ptrdiff_t part = std::min(count, RowCursor::kRows - number);
     std::uint8_t* const part_end = row + part * RowCursor::kStride;
     while (row != part_end) {
       Left* next = left_over;
@@ -124,9 +126,13 @@ template <class Settled, class Unsettled>
       for (const Left* at = left_over; at != next; ++at) unsettled(at->y, at->row, at->t);
     }
     count -= part;
-    if (row == rows_end) row = first_row;
+    number += part;
+    if (number == RowCursor::kRows) {
+      number = 0;
+      row = first_row;
+    }
   }
-  return row;
+  return number;
 }
 
 // settle_in_lanes one end at a time in doubles: its scalar twin, which the
@@ -134,11 +140,11 @@ template <class Settled, class Unsettled>
 // each look-up from CandidateTables::settle_scalar; the same decisions and
 // candidates, scanline by scanline.
 template <class Settled, class Unsettled>
-std::uint8_t* settle_in_doubles(const ConvexChains& chains, const CandidateTables& tables,
-                                Double2 margin, double from, std::ptrdiff_t count, RowCursor rows,
-                                const Settled& settled, const Unsettled& unsettled) {
+std::ptrdiff_t settle_in_doubles(const ConvexChains& chains, const CandidateTables& tables,
+                                 Double2 margin, double from, std::ptrdiff_t count, RowCursor rows,
+                                 const Settled& settled, const Unsettled& unsettled) {
   Chain rising = chains.rising, falling = chains.falling;
-  std::uint8_t* row = rows.row;
+  std::ptrdiff_t number = rows.number;
   double y = from;
   for (std::ptrdiff_t k = 0; k < count; ++k, y += 1.0) {
     const double left_t = rising.advance_to(y);
@@ -146,14 +152,13 @@ std::uint8_t* settle_in_doubles(const ConvexChains& chains, const CandidateTable
     const Double2 t{left_t, right_t};
     double left, right;
     if (tables.settle_scalar(t, margin, left, right)) {
-      settled(y, row, t, left, right);
+      settled(y, RowCursor{rows.first_row, number}.row(), t, left, right);
     } else {
-      unsettled(y, row, t);
+      unsettled(y, RowCursor{rows.first_row, number}.row(), t);
     }
-    row += RowCursor::kStride;
-    if (row == rows.rows_end()) row = rows.first_row;
+    number = number + 1 == RowCursor::kRows ? 0 : number + 1;
   }
-  return row;
+  return number;
 }
 
 }  // namespace bloomtile::certified

@@ -64,14 +64,13 @@ Record record(PassWidth width, const ConvexChains& chains, const CandidateTables
     out.decisions.push_back({y, row_of(row), t, false, 0.0, 0.0});
   };
   const double from = static_cast<double>(range.first);
-  const RowCursor rows{first_row, canvas.row_samples(wrap_index(from))};
+  const RowCursor rows{first_row, wrap_index(from)};
   const Double2 margin = table_margin(chains.extent);
   const std::ptrdiff_t count = range.end - range.first;
-  const std::uint8_t* const end =
+  out.end_row =
       width == PassWidth::kLanes
           ? settle_in_lanes(chains, tables, margin, from, count, rows, settled, unsettled)
           : settle_in_doubles(chains, tables, margin, from, count, rows, settled, unsettled);
-  out.end_row = row_of(end);
   // The lanes hand on the unsettled scanlines later than the settled ones
   // below them; each kind comes in order.
   std::stable_sort(out.decisions.begin(), out.decisions.end(),
