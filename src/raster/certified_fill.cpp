@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "core/lanes.hpp"
 #include "raster/bounded_ends.hpp"
@@ -122,8 +123,8 @@ class ConvexFill {
         }
       }
     };
-    const auto unsettled = [this](double y, std::uint8_t* row, Double2 t) {
-      unsettled_scanline(y, row, t);
+    const auto unsettled = [this](std::span<const LeftScanline> list) {
+      unsettled_scanlines(list);
     };
     at.row = static_cast<int>(settle_in_lanes(chains_, tables_, table_margin_, at.y,
                                               static_cast<std::ptrdiff_t>(end_y - at.y),
@@ -137,7 +138,10 @@ class ConvexFill {
   // is not certain, with is_inside's own answers. The bounds use the
   // tables' margin, which covers every estimate of a tabled scanline
   // (docs/certified-fill.md, step 10).
-  [[gnu::noinline]] void unsettled_scanline(double y, std::uint8_t* row, Double2 t) {
+  [[gnu::noinline]] void unsettled_scanlines(std::span<const LeftScanline> list) {
+    for (const LeftScanline& left : list) unsettled_scanline(left.y, left.row, left.t);
+  }
+  [[gnu::always_inline]] void unsettled_scanline(double y, std::uint8_t* row, Double2 t) {
     const UnsettledRun run =
         run_from_bounds(tree_, tables_, table_margin_, t, bounds_of(t, table_margin_));
     switch (run.found) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "core/constants.hpp"
 #include "core/lanes.hpp"
@@ -69,13 +70,22 @@ struct RowCursor {
   std::uint8_t* row() const { return first_row + number * kStride; }
 };
 
+// A tabled scanline the tables do not settle: its estimates, the scanline
+// and its row.
+struct LeftScanline {
+  Double2 t;
+  double y;
+  std::uint8_t* row;
+};
+
 // Settles the `count` scanlines from y, whose rows start at `rows`:
 // for each, settled(y, row, t, left, right) with its two estimates t and
-// the candidates the two bisections end on, or unsettled(y, row, t) where
-// the tables do not settle it. Each kind comes in order, but the unsettled
-// ones wait in a list of up to kBatch, handed on when it is full or the
-// rows wrap or end, so that the loop that settles the others calls nothing;
-// settled ones may come before unsettled ones above them. (Each scanline's
+// the candidates the two bisections end on, or, where the tables do not
+// settle it, a LeftScanline in a list that unsettled(list) takes. Each kind
+// comes in order, but the unsettled ones wait in a list of up to kBatch,
+// handed on when it is full or the rows wrap or end, so that the loop that
+// settles the others calls nothing; settled ones may come before unsettled
+// ones above them. (Each scanline's
 // row is its own, and an outline writes one ink, so the order of its runs
 // does not change the canvas.) Returns the number of the row after the
 // last.
@@ -95,12 +105,7 @@ template <class Settled, class Unsettled>
   std::ptrdiff_t number = rows.number;
   std::uint8_t* row = rows.row();
   Double2 y = Double2{} + from;
-  struct Left {
-    Double2 t;
-    double y;
-    std::uint8_t* row;
-  };
-  Left left_over[kBatch];
+  LeftScanline left_over[kBatch];
   // Rows wrap at the canvas's bottom: the scanlines up to it, then those
   // from the top, each part a loop that only counts rows, and that stops
   // early to hand on the scanlines left when the list is full.
@@ -108,14 +113,14 @@ template <class Settled, class Unsettled>
     const std::ptrdiff_t part = std::min(count, RowCursor::kRows - number);
     std::uint8_t* const part_end = row + part * RowCursor::kStride;
     while (row != part_end) {
-      Left* next = left_over;
+      LeftScanline* next = left_over;
       for (; row != part_end; row += RowCursor::kStride, y += 1.0) {
         const Double2 t = pair.estimates(y);
         double left, right;
         if (tables.settle(t, margin, left, right)) {
           settled(y[0], row, t, left, right);
         } else {
-          *next++ = Left{t, y[0], row};
+          *next++ = LeftScanline{t, y[0], row};
           if (next == left_over + kBatch) {
             row += RowCursor::kStride;
             y += 1.0;
@@ -123,7 +128,7 @@ template <class Settled, class Unsettled>
           }
         }
       }
-      for (const Left* at = left_over; at != next; ++at) unsettled(at->y, at->row, at->t);
+      if (next != left_over) unsettled(std::span<const LeftScanline>(left_over, next));
     }
     count -= part;
     number += part;
@@ -154,7 +159,8 @@ std::ptrdiff_t settle_in_doubles(const ConvexChains& chains, const CandidateTabl
     if (tables.settle_scalar(t, margin, left, right)) {
       settled(y, RowCursor{rows.first_row, number}.row(), t, left, right);
     } else {
-      unsettled(y, RowCursor{rows.first_row, number}.row(), t);
+      const LeftScanline one{t, y, RowCursor{rows.first_row, number}.row()};
+      unsettled(std::span<const LeftScanline>(&one, 1));
     }
     number = number + 1 == RowCursor::kRows ? 0 : number + 1;
   }

@@ -60,8 +60,10 @@ Record record(PassWidth width, const ConvexChains& chains, const CandidateTables
   const auto settled = [&](double y, std::uint8_t* row, Double2 t, double left, double right) {
     out.decisions.push_back({y, row_of(row), t, true, left, right});
   };
-  const auto unsettled = [&](double y, std::uint8_t* row, Double2 t) {
-    out.decisions.push_back({y, row_of(row), t, false, 0.0, 0.0});
+  const auto unsettled = [&](std::span<const LeftScanline> list) {
+    for (const LeftScanline& left : list) {
+      out.decisions.push_back({left.y, row_of(left.row), left.t, false, 0.0, 0.0});
+    }
   };
   const double from = static_cast<double>(range.first);
   const RowCursor rows{first_row, wrap_index(from)};
