@@ -82,8 +82,8 @@ struct LeftScanline {
 // for each, settled(y, row, t, left, right) with its two estimates t and
 // the candidates the two bisections end on, or, where the tables do not
 // settle it, a LeftScanline in a list that unsettled(list) takes. Each kind
-// comes in order, but the unsettled ones wait in a list of up to kBatch,
-// handed on when it is full or the rows wrap or end, so that the loop that
+// comes in order, but the unsettled ones wait in the list until the batch
+// of up to kBatch scanlines that holds them ends, so that the loop that
 // settles the others calls nothing; settled ones may come before unsettled
 // ones above them. (Each scanline's
 // row is its own, and an outline writes one ink, so the order of its runs
@@ -95,7 +95,7 @@ struct LeftScanline {
 // the scanline in both lanes, the row as a pointer): the canvas's stores
 // are bytes, which may alias anything in memory, so values reached through
 // a pointer or a member would be read again after every one of them.
-inline constexpr std::ptrdiff_t kBatch = 64;
+inline constexpr std::ptrdiff_t kBatch = 128;
 template <class Settled, class Unsettled>
 [[gnu::always_inline]] inline std::ptrdiff_t settle_in_lanes(
     const ConvexChains& chains, const CandidateTables& tables, Double2 margin, double from,
@@ -107,25 +107,22 @@ template <class Settled, class Unsettled>
   Double2 y = Double2{} + from;
   LeftScanline left_over[kBatch];
   // Rows wrap at the canvas's bottom: the scanlines up to it, then those
-  // from the top, each part a loop that only counts rows, and that stops
-  // early to hand on the scanlines left when the list is full.
+  // from the top, each part in batches, each a loop that only counts rows.
   while (count > 0) {
     const std::ptrdiff_t part = std::min(count, RowCursor::kRows - number);
     std::uint8_t* const part_end = row + part * RowCursor::kStride;
     while (row != part_end) {
+      std::uint8_t* const batch_end =
+          part_end - row > kBatch * RowCursor::kStride ? row + kBatch * RowCursor::kStride
+                                                       : part_end;
       LeftScanline* next = left_over;
-      for (; row != part_end; row += RowCursor::kStride, y += 1.0) {
+      for (; row != batch_end; row += RowCursor::kStride, y += 1.0) {
         const Double2 t = pair.estimates(y);
         double left, right;
         if (tables.settle(t, margin, left, right)) {
           settled(y[0], row, t, left, right);
         } else {
           *next++ = LeftScanline{t, y[0], row};
-          if (next == left_over + kBatch) {
-            row += RowCursor::kStride;
-            y += 1.0;
-            break;
-          }
         }
       }
       if (next != left_over) unsettled(std::span<const LeftScanline>(left_over, next));
