@@ -119,7 +119,8 @@ class ConvexFill {
           store_run(row, static_cast<std::size_t>(wrapped_right + 1), ink);
           store_run(row + wrapped_left, static_cast<std::size_t>(kCanvasSize - wrapped_left), ink);
         } else {
-          store_run(row + wrapped_left, static_cast<std::size_t>(wrapped_right - wrapped_left), ink);
+          store_run(row + wrapped_left, static_cast<std::size_t>(wrapped_right - wrapped_left),
+                    ink);
         }
       }
     };
@@ -132,12 +133,12 @@ class ConvexFill {
     at.y = end_y;
   }
 
-  // A tabled scanline that the tables leave, most often because its run lies
-  // on one side of the centre: its searches as search_scanline makes them,
-  // every answer from the bounds (raster/unsettled_runs.hpp), and where one
-  // is not certain, with is_inside's own answers. The bounds use the
-  // tables' margin, which covers every estimate of a tabled scanline
-  // (docs/certified-fill.md, step 10).
+  // The tabled scanlines that the tables leave (most often because the run
+  // lies on one side of the centre), a batch's list at a time: for each, its
+  // searches as search_scanline makes them, every answer from the bounds
+  // (raster/unsettled_runs.hpp), and where one is not certain, with
+  // is_inside's own answers. The bounds use the tables' margin, which covers
+  // every estimate of a tabled scanline (docs/certified-fill.md, step 10).
   [[gnu::noinline]] void unsettled_scanlines(std::span<const LeftScanline> list) {
     for (const LeftScanline& left : list) unsettled_scanline(left.y, left.row, left.t);
   }

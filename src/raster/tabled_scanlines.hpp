@@ -85,16 +85,18 @@ struct LeftScanline {
 // comes in order, but the unsettled ones wait in the list until the batch
 // of up to kBatch scanlines that holds them ends, so that the loop that
 // settles the others calls nothing; settled ones may come before unsettled
-// ones above them. (Each scanline's
-// row is its own, and an outline writes one ink, so the order of its runs
-// does not change the canvas.) Returns the number of the row after the
-// last.
+// ones above them. (Each scanline's row is its own, and an outline writes
+// one ink, so the order of its runs does not change the canvas.) Returns the
+// number of the row after the last.
 //
 // Both estimates come from the ChainPair, in lanes, and both look-ups from
 // CandidateTables::settle. What the loop keeps is in its locals (the pair,
 // the scanline in both lanes, the row as a pointer): the canvas's stores
 // are bytes, which may alias anything in memory, so values reached through
 // a pointer or a member would be read again after every one of them.
+//
+// A batch's list is a local array: 128 scanlines (4 KB) hold most outlines'
+// tabled stretches whole.
 inline constexpr std::ptrdiff_t kBatch = 128;
 template <class Settled, class Unsettled>
 [[gnu::always_inline]] inline std::ptrdiff_t settle_in_lanes(
@@ -112,9 +114,9 @@ template <class Settled, class Unsettled>
     const std::ptrdiff_t part = std::min(count, RowCursor::kRows - number);
     std::uint8_t* const part_end = row + part * RowCursor::kStride;
     while (row != part_end) {
-      std::uint8_t* const batch_end =
-          part_end - row > kBatch * RowCursor::kStride ? row + kBatch * RowCursor::kStride
-                                                       : part_end;
+      std::uint8_t* const batch_end = part_end - row > kBatch * RowCursor::kStride
+                                          ? row + kBatch * RowCursor::kStride
+                                          : part_end;
       LeftScanline* next = left_over;
       for (; row != batch_end; row += RowCursor::kStride, y += 1.0) {
         const Double2 t = pair.estimates(y);
