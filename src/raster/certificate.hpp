@@ -64,31 +64,17 @@ class Chain {
     return edge_estimate(lines_->ax[i], lines_->ay[i], lines_->dx[i], lines_->inverse_dy[i], y, q);
   }
 
-  // The walk of a caller that knows the chain's direction, for a scanline y
-  // that leaves_edge() and lies within the outline's height (y <= yhi): the
-  // number of the edge spanning it. Within the height the walk stops at the
-  // chain's last edge without a test of `stop`, as that edge ends at yhi.
-  template <int kDirection>
-  [[gnu::always_inline]] std::size_t walk_within_height(double y) {
-    assert((kDirection > 0) == forward_);
-    do {
-      step(kDirection > 0);
-    } while (leaves_edge<kDirection>(y));
-    return edge_;
-  }
-
-  // The edge the walk is on, and whether scanline y lies below it, so that
-  // the walk moves on: the edge's lower end is b.y rising, a.y falling.
-  std::size_t current() const { return edge_; }
-  template <int kDirection = 0>
-  [[gnu::always_inline]] bool leaves_edge(double y) const {
-    const bool forward = kDirection == 0 ? forward_ : kDirection > 0;
-    return y > lines_->ay[edge_ + (forward ? 1 : 0)];
-  }
+  // What ChainPair walks on its own: the chain's edges, the edge the walk
+  // is on, and the number of the last edge.
   const EdgeLines& lines() const { return *lines_; }
+  std::size_t current() const { return edge_; }
+  std::size_t last() const { return last_; }
 
  private:
-  [[gnu::always_inline]] void step(bool forward) {
+  // Whether scanline y lies below the edge the walk is on, so that the walk
+  // moves on: the edge's lower end is b.y forward, a.y backward.
+  bool leaves_edge(double y) const { return y > lines_->ay[edge_ + (forward_ ? 1 : 0)]; }
+  void step(bool forward) {
     edge_ = forward ? (edge_ == last_ ? 0 : edge_ + 1) : (edge_ == 0 ? last_ : edge_ - 1);
   }
 
@@ -100,31 +86,48 @@ class Chain {
 };
 
 // Both chains' estimates for a scanline, the rising chain's in lane 0 and
-// the falling chain's in lane 1: Chain::advance_to on copies of the two
-// chains, each walked in its known direction, with the two spanning edges'
-// values kept side by side in lanes, so that both estimates are one
-// edge_estimate on vectors. A lane is reloaded only when its chain moves on
-// to another edge, which most scanlines do not. The loop that uses it keeps
-// it in a local whose address nothing takes: the canvas's stores are bytes,
-// which may alias anything in memory, so a pair reached through a pointer
-// would be read again after every one of them.
+// the falling chain's in lane 1: Chain::advance_to for the two chains, each
+// walked in its known direction from where its chain is, with the two
+// spanning edges' values kept side by side in lanes, so that both estimates
+// are one edge_estimate on vectors. A lane is reloaded only when its chain
+// moves on to another edge, which most scanlines do not. The pair keeps the
+// walks' edge numbers itself, with one pointer to the edges for both. The
+// loop that uses it keeps it in a local whose address nothing takes: the
+// canvas's stores are bytes, which may alias anything in memory, so a pair
+// reached through a pointer would be read again after every one of them.
 class ChainPair {
  public:
   ChainPair(const Chain& rising, const Chain& falling)
-      : rising_(rising),
-        falling_(falling),
-        lines_(&rising.lines()),
+      : lines_(&rising.lines()),
+        last_(rising.last()),
+        rising_(rising.current()),
+        falling_(falling.current()),
         ax_(both(lines_->ax)),
         ay_(both(lines_->ay)),
         dx_(both(lines_->dx)),
-        inverse_dy_(both(lines_->inverse_dy)) {}
+        inverse_dy_(both(lines_->inverse_dy)) {
+    assert(&falling.lines() == lines_ && falling.last() == last_);
+  }
 
   // The two estimates for scanline y, in both lanes of `y`, not above the
   // last one either chain was asked for, and within the outline's height
-  // (y <= yhi), as the tabled scanlines are.
+  // (y <= yhi), as the tabled scanlines are. A walk moves on while y lies
+  // below its edge's lower end (b.y rising, a.y falling), and within the
+  // height it stops at the chain's last edge without a test of where the
+  // chain stops, as that edge ends at yhi.
   [[gnu::always_inline]] Double2 estimates(Double2 y) {
-    if (rising_.leaves_edge<1>(y[0])) load<0>(rising_.walk_within_height<1>(y[0]));
-    if (falling_.leaves_edge<-1>(y[0])) load<1>(falling_.walk_within_height<-1>(y[0]));
+    if (y[0] > lines_->ay[rising_ + 1]) {
+      do {
+        rising_ = rising_ == last_ ? 0 : rising_ + 1;
+      } while (y[0] > lines_->ay[rising_ + 1]);
+      load<0>(rising_);
+    }
+    if (y[0] > lines_->ay[falling_]) {
+      do {
+        falling_ = falling_ == 0 ? last_ : falling_ - 1;
+      } while (y[0] > lines_->ay[falling_]);
+      load<1>(falling_);
+    }
     Double2 q;
     return edge_estimate(ax_, ay_, dx_, inverse_dy_, y, q);
   }
@@ -140,12 +143,11 @@ class ChainPair {
   }
 
   // A field of the two chains' current edges.
-  Double2 both(const double* field) const {
-    return Double2{field[rising_.current()], field[falling_.current()]};
-  }
+  Double2 both(const double* field) const { return Double2{field[rising_], field[falling_]}; }
 
-  Chain rising_, falling_;
   const EdgeLines* lines_;
+  std::size_t last_;
+  std::size_t rising_, falling_;  // the edges the two walks are on
   Double2 ax_, ay_, dx_, inverse_dy_;
 };
 

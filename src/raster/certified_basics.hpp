@@ -53,46 +53,56 @@ enum class PassWidth { kLanes, kScalar };
 // Overwrites the `count` samples from `first` with `ink`, which fills all
 // sixteen lanes: what memset does, in sixteen-byte stores from both ends,
 // which overlap where count is not a multiple of 16; up to 128 samples
-// without a loop, since most of the pattern's runs are shorter (about half
-// of them are 65 to 128 samples long, an eighth longer).
+// without a loop. The comparisons go by how often the pattern's runs come:
+// about half of them are 65 to 128 samples long, a quarter 33 to 64, an
+// eighth longer, so those take two comparisons, and the shorter ones more.
 [[gnu::always_inline]] inline void store_run(std::uint8_t* first, std::size_t count, Bytes16 ink) {
+  const auto put = [&ink](std::uint8_t* at) { std::memcpy(at, &ink, sizeof ink); };
   std::uint8_t* const end = first + count;
-  const auto put = [](std::uint8_t* at, const auto& bytes) {
-    std::memcpy(at, &bytes, sizeof bytes);
-  };
-  if (count < 16) {
-    // The widest stores that fit twice, from both ends.
-    const std::uint64_t eight = reinterpret_cast<Lanes<std::uint64_t, 2>>(ink)[0];
-    if (count >= 8) {
-      put(first, eight);
-      put(end - 8, eight);
-    } else if (count >= 4) {
-      put(first, static_cast<std::uint32_t>(eight));
-      put(end - 4, static_cast<std::uint32_t>(eight));
-    } else if (count >= 2) {
-      put(first, static_cast<std::uint16_t>(eight));
-      put(end - 2, static_cast<std::uint16_t>(eight));
-    } else if (count == 1) {
-      put(first, static_cast<std::uint8_t>(eight));
+  if (count > 64) {
+    put(first);
+    put(first + 16);
+    put(first + 32);
+    put(first + 48);
+    put(end - 64);
+    put(end - 48);
+    put(end - 32);
+    put(end - 16);
+    if (count <= 128) return;
+    // The rest between the first 64 and the last 64, 32 a turn: the second
+    // store of the last turn ends at most 48 before the end.
+    for (std::uint8_t* at = first + 64; at < end - 64; at += 32) {
+      put(at);
+      put(at + 16);
     }
     return;
   }
-  put(first, ink);
-  put(end - 16, ink);
-  if (count <= 32) return;
-  put(first + 16, ink);
-  put(end - 32, ink);
-  if (count <= 64) return;
-  put(first + 32, ink);
-  put(first + 48, ink);
-  put(end - 64, ink);
-  put(end - 48, ink);
-  if (count <= 128) return;
-  // The rest between the first 64 and the last 64, 32 a turn: the second
-  // store of the last turn ends at most 48 before the end.
-  for (std::uint8_t* at = first + 64; at < end - 64; at += 32) {
-    put(at, ink);
-    put(at + 16, ink);
+  if (count > 32) {
+    put(first);
+    put(first + 16);
+    put(end - 32);
+    put(end - 16);
+    return;
+  }
+  if (count >= 16) {
+    put(first);
+    put(end - 16);
+    return;
+  }
+  // The widest stores that fit twice, from both ends, each the first bytes
+  // of `ink`.
+  const auto put_twice = [first, count, &ink](std::size_t bytes) {
+    std::memcpy(first, &ink, bytes);
+    std::memcpy(first + (count - bytes), &ink, bytes);
+  };
+  if (count >= 8) {
+    put_twice(8);
+  } else if (count >= 4) {
+    put_twice(4);
+  } else if (count >= 2) {
+    put_twice(2);
+  } else if (count == 1) {
+    *first = ink[0];
   }
 }
 

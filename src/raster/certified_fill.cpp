@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "core/lanes.hpp"
 #include "raster/bounded_ends.hpp"
@@ -98,7 +99,7 @@ class ConvexFill {
                                      [[maybe_unused]] Double2 t, double left, double right) {
       assert(settled_as_is_inside_says(y, left, right, tables_.beyond(t)));
       if (kColumns == Columns::kAnywhere) {
-        write_row(row, to_column(left), to_column(right));
+        write_row(row, to_column(left), to_column(right), ink);
         return;
       }
       // Both candidates lie in the extent, so left <= right. On the canvas
@@ -111,26 +112,37 @@ class ConvexFill {
           static_cast<std::size_t>(first | end) < std::size_t{kCanvasSize}) {
         store_run(row + first, static_cast<std::size_t>(end - first), ink);
       } else {
-        write_row(row, near_column(first), near_column(end));
+        // Wrapped as write_run_columns wraps them: a run whose columns
+        // cross the border (left above right) takes in its right end's cell.
+        const std::ptrdiff_t wrapped_left = near_column(first), wrapped_right = near_column(end);
+        if (wrapped_left > wrapped_right) {
+          store_run(row, static_cast<std::size_t>(wrapped_right + 1), ink);
+          store_run(row + wrapped_left, static_cast<std::size_t>(kCanvasSize - wrapped_left), ink);
+        } else {
+          store_run(row + wrapped_left, static_cast<std::size_t>(wrapped_right - wrapped_left),
+                    ink);
+        }
       }
     };
-    const auto unsettled = [this](double y, std::uint8_t* row, Double2 t) {
-      unsettled_scanline(y, row, t);
+    const auto unsettled = [this](std::span<const LeftScanline> list) {
+      unsettled_scanlines(list);
     };
-    const std::uint8_t* const row = settle_in_lanes(
-        chains_, tables_, table_margin_, at.y, static_cast<std::ptrdiff_t>(end_y - at.y),
-        RowCursor{first_row, canvas_.row_samples(at.row)}, settled, unsettled);
+    at.row = static_cast<int>(settle_in_lanes(chains_, tables_, table_margin_, at.y,
+                                              static_cast<std::ptrdiff_t>(end_y - at.y),
+                                              RowCursor{first_row, at.row}, settled, unsettled));
     at.y = end_y;
-    at.row = static_cast<int>((row - first_row) / kCanvasSize);
   }
 
-  // A tabled scanline that the tables leave, most often because its run lies
-  // on one side of the centre: its searches as search_scanline makes them,
-  // every answer from the bounds (raster/unsettled_runs.hpp), and where one
-  // is not certain, with is_inside's own answers. The bounds use the
-  // tables' margin, which covers every estimate of a tabled scanline
-  // (docs/certified-fill.md, step 10).
-  [[gnu::noinline]] void unsettled_scanline(double y, std::uint8_t* row, Double2 t) {
+  // The tabled scanlines that the tables leave (most often because the run
+  // lies on one side of the centre), a batch's list at a time: for each, its
+  // searches as search_scanline makes them, every answer from the bounds
+  // (raster/unsettled_runs.hpp), and where one is not certain, with
+  // is_inside's own answers. The bounds use the tables' margin, which covers
+  // every estimate of a tabled scanline (docs/certified-fill.md, step 10).
+  [[gnu::noinline]] void unsettled_scanlines(std::span<const LeftScanline> list) {
+    for (const LeftScanline& left : list) unsettled_scanline(left.y, left.row, left.t);
+  }
+  [[gnu::always_inline]] void unsettled_scanline(double y, std::uint8_t* row, Double2 t) {
     const UnsettledRun run =
         run_from_bounds(tree_, tables_, table_margin_, t, bounds_of(t, table_margin_));
     switch (run.found) {
@@ -247,10 +259,9 @@ class ConvexFill {
   }
 
   // The column of a truncation within a period of the canvas.
-  static int near_column(std::ptrdiff_t t) {
-    const int column = static_cast<int>(t);
-    if (column < 0) return column + kCanvasSize;
-    return column >= kCanvasSize ? column - kCanvasSize : column;
+  static std::ptrdiff_t near_column(std::ptrdiff_t t) {
+    if (t < 0) return t + kCanvasSize;
+    return t >= kCanvasSize ? t - kCanvasSize : t;
   }
 
   // Cells [first, end) of the canvas row whose first sample is `row`, none
@@ -260,10 +271,16 @@ class ConvexFill {
   }
 
   // The run between columns left and right of that row, wrapped as
-  // write_run_columns wraps it.
+  // write_run_columns wraps it; and the same with the ink the tabled loop
+  // keeps.
   void write_row(std::uint8_t* row, int left, int right) {
     write_run_columns(0, left, right,
                       [row, this](int, int first, int end) { store_run_columns(row, first, end); });
+  }
+  static void write_row(std::uint8_t* row, int left, int right, Bytes16 ink) {
+    write_run_columns(0, left, right, [row, ink](int, int first, int end) {
+      if (first < end) store_run(row + first, static_cast<std::size_t>(end - first), ink);
+    });
   }
 
   ConvexChains& chains_;

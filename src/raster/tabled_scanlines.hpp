@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
-#include "core/canvas.hpp"
 #include "core/constants.hpp"
 #include "core/lanes.hpp"
 #include "raster/candidate_tables.hpp"
@@ -60,52 +60,83 @@ inline Double2 table_margin(const OutlineExtent& extent) {
 }
 
 // The canvas's rows as the loops step through them: each scanline's row is
-// the next, and the row after the last is the first.
+// the next, and the row after the last is the first. A row by its number,
+// from the canvas's first.
 struct RowCursor {
   std::uint8_t* first_row;
-  std::uint8_t* row;
+  std::ptrdiff_t number;
   static constexpr std::ptrdiff_t kStride = kCanvasSize;
-  std::uint8_t* rows_end() const { return first_row + Canvas::kBytes; }
+  static constexpr std::ptrdiff_t kRows = kCanvasSize;
+  std::uint8_t* row() const { return first_row + number * kStride; }
 };
 
-// Settles the `count` scanlines from y, whose rows start at `rows.row`:
-// for each, in order, settled(y, row, t, left, right) with its two
-// estimates t and the candidates the two bisections end on, or
-// unsettled(y, row, t) where the tables do not settle it. Returns the row after the
-// last.
+// A tabled scanline the tables do not settle: its estimates, the scanline
+// and its row.
+struct LeftScanline {
+  Double2 t;
+  double y;
+  std::uint8_t* row;
+};
+
+// Settles the `count` scanlines from y, whose rows start at `rows`:
+// for each, settled(y, row, t, left, right) with its two estimates t and
+// the candidates the two bisections end on, or, where the tables do not
+// settle it, a LeftScanline in a list that unsettled(list) takes. Each kind
+// comes in order, but the unsettled ones wait in the list until the batch
+// of up to kBatch scanlines that holds them ends, so that the loop that
+// settles the others calls nothing; settled ones may come before unsettled
+// ones above them. (Each scanline's row is its own, and an outline writes
+// one ink, so the order of its runs does not change the canvas.) Returns the
+// number of the row after the last.
 //
 // Both estimates come from the ChainPair, in lanes, and both look-ups from
 // CandidateTables::settle. What the loop keeps is in its locals (the pair,
 // the scanline in both lanes, the row as a pointer): the canvas's stores
 // are bytes, which may alias anything in memory, so values reached through
 // a pointer or a member would be read again after every one of them.
+//
+// A batch's list is a local array: 128 scanlines (4 KB) hold most outlines'
+// tabled stretches whole.
+inline constexpr std::ptrdiff_t kBatch = 128;
 template <class Settled, class Unsettled>
-[[gnu::always_inline]] inline std::uint8_t* settle_in_lanes(
+[[gnu::always_inline]] inline std::ptrdiff_t settle_in_lanes(
     const ConvexChains& chains, const CandidateTables& tables, Double2 margin, double from,
     std::ptrdiff_t count, RowCursor rows, const Settled& settled, const Unsettled& unsettled) {
   ChainPair pair(chains.rising, chains.falling);
   std::uint8_t* const first_row = rows.first_row;
-  std::uint8_t* const rows_end = rows.rows_end();
-  std::uint8_t* row = rows.row;
+  std::ptrdiff_t number = rows.number;
+  std::uint8_t* row = rows.row();
   Double2 y = Double2{} + from;
+  LeftScanline left_over[kBatch];
   // Rows wrap at the canvas's bottom: the scanlines up to it, then those
-  // from the top, each part a loop that only counts rows.
+  // from the top, each part in batches, each a loop that only counts rows.
   while (count > 0) {
-    const std::ptrdiff_t part = std::min(count, (rows_end - row) / RowCursor::kStride);
-    for (std::uint8_t* const part_end = row + part * RowCursor::kStride; row != part_end;
-         row += RowCursor::kStride, y += 1.0) {
-      const Double2 t = pair.estimates(y);
-      double left, right;
-      if (tables.settle(t, margin, left, right)) {
-        settled(y[0], row, t, left, right);
-      } else {
-        unsettled(y[0], row, t);
+    const std::ptrdiff_t part = std::min(count, RowCursor::kRows - number);
+    std::uint8_t* const part_end = row + part * RowCursor::kStride;
+    while (row != part_end) {
+      std::uint8_t* const batch_end = part_end - row > kBatch * RowCursor::kStride
+                                          ? row + kBatch * RowCursor::kStride
+                                          : part_end;
+      LeftScanline* next = left_over;
+      for (; row != batch_end; row += RowCursor::kStride, y += 1.0) {
+        const Double2 t = pair.estimates(y);
+        double left, right;
+        if (tables.settle(t, margin, left, right)) {
+          settled(y[0], row, t, left, right);
+        } else {
+          *next++ = LeftScanline{t, y[0], row};
+        }
       }
+      if (next != left_over) unsettled(std::span<const LeftScanline>(left_over, next));
     }
     count -= part;
-    if (row == rows_end) row = first_row;
+    number += part;
+    if (number == RowCursor::kRows) {
+      number = 0;
+      row = first_row;
+    }
   }
-  return row;
+  return number;
 }
 
 // settle_in_lanes one end at a time in doubles: its scalar twin, which the
@@ -113,11 +144,11 @@ template <class Settled, class Unsettled>
 // each look-up from CandidateTables::settle_scalar; the same decisions and
 // candidates, scanline by scanline.
 template <class Settled, class Unsettled>
-std::uint8_t* settle_in_doubles(const ConvexChains& chains, const CandidateTables& tables,
-                                Double2 margin, double from, std::ptrdiff_t count, RowCursor rows,
-                                const Settled& settled, const Unsettled& unsettled) {
+std::ptrdiff_t settle_in_doubles(const ConvexChains& chains, const CandidateTables& tables,
+                                 Double2 margin, double from, std::ptrdiff_t count, RowCursor rows,
+                                 const Settled& settled, const Unsettled& unsettled) {
   Chain rising = chains.rising, falling = chains.falling;
-  std::uint8_t* row = rows.row;
+  std::ptrdiff_t number = rows.number;
   double y = from;
   for (std::ptrdiff_t k = 0; k < count; ++k, y += 1.0) {
     const double left_t = rising.advance_to(y);
@@ -125,14 +156,14 @@ std::uint8_t* settle_in_doubles(const ConvexChains& chains, const CandidateTable
     const Double2 t{left_t, right_t};
     double left, right;
     if (tables.settle_scalar(t, margin, left, right)) {
-      settled(y, row, t, left, right);
+      settled(y, RowCursor{rows.first_row, number}.row(), t, left, right);
     } else {
-      unsettled(y, row, t);
+      const LeftScanline one{t, y, RowCursor{rows.first_row, number}.row()};
+      unsettled(std::span<const LeftScanline>(&one, 1));
     }
-    row += RowCursor::kStride;
-    if (row == rows.rows_end()) row = rows.first_row;
+    number = number + 1 == RowCursor::kRows ? 0 : number + 1;
   }
-  return row;
+  return number;
 }
 
 }  // namespace bloomtile::certified

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <bloomtile/bloomtile.hpp>
 #include <cstddef>
@@ -42,8 +43,8 @@ void PrintTo(const Decision& d, std::ostream* os) {
   if (d.settled) *os << d.left << " to " << d.right;
 }
 
-// Every decision of one loop over an outline's tabled scanlines, in order,
-// and the row it ended on.
+// Every decision of one loop over an outline's tabled scanlines, in the
+// scanlines' order, and the row it ended on.
 struct Record {
   std::vector<Decision> decisions;
   std::ptrdiff_t end_row = 0;
@@ -59,18 +60,23 @@ Record record(PassWidth width, const ConvexChains& chains, const CandidateTables
   const auto settled = [&](double y, std::uint8_t* row, Double2 t, double left, double right) {
     out.decisions.push_back({y, row_of(row), t, true, left, right});
   };
-  const auto unsettled = [&](double y, std::uint8_t* row, Double2 t) {
-    out.decisions.push_back({y, row_of(row), t, false, 0.0, 0.0});
+  const auto unsettled = [&](std::span<const LeftScanline> list) {
+    for (const LeftScanline& left : list) {
+      out.decisions.push_back({left.y, row_of(left.row), left.t, false, 0.0, 0.0});
+    }
   };
   const double from = static_cast<double>(range.first);
-  const RowCursor rows{first_row, canvas.row_samples(wrap_index(from))};
+  const RowCursor rows{first_row, wrap_index(from)};
   const Double2 margin = table_margin(chains.extent);
   const std::ptrdiff_t count = range.end - range.first;
-  const std::uint8_t* const end =
+  out.end_row =
       width == PassWidth::kLanes
           ? settle_in_lanes(chains, tables, margin, from, count, rows, settled, unsettled)
           : settle_in_doubles(chains, tables, margin, from, count, rows, settled, unsettled);
-  out.end_row = row_of(end);
+  // The lanes hand on the unsettled scanlines later than the settled ones
+  // below them; each kind comes in order.
+  std::stable_sort(out.decisions.begin(), out.decisions.end(),
+                   [](const Decision& a, const Decision& b) { return a.y < b.y; });
   return out;
 }
 
