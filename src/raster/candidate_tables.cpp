@@ -111,18 +111,9 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
 
 bool CandidateTables::settle_scalar(Double2 t, Double2 margin, double& left,
                                     double& right) const {
-  bool settled = true;
-  for (int lane = 0; lane < 2; ++lane) {
-    double place = std::abs((t[lane] - entries_[lane]) * scale_[lane]);
-    place = place < last_[lane] ? place : last_[lane];
-    const double* const at = entries_ + 2 * static_cast<std::ptrdiff_t>(place);
-    const double lower = at[lane], upper = at[2 + lane];
-    const double low = t[lane] - lower, high = upper - t[lane];
-    const double nearer = low < high ? low : high;
-    settled = settled && nearer > margin[lane];
-    (lane == 0 ? left : right) = lane == 0 ? upper : lower;
-  }
-  return settled;
+  const bool left_settled = settle_end(t, margin, 0, left);
+  const bool right_settled = settle_end(t, margin, 1, right);
+  return left_settled && right_settled;
 }
 
 }  // namespace bloomtile::certified

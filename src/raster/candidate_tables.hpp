@@ -51,7 +51,8 @@ class CandidateTables {
   }
 
   // settle() one end after the other, in doubles: its scalar twin, which
-  // the tests compare it with. The same answer and candidates.
+  // the tests compare it with: settle_end() for each end. The same answer
+  // and candidates.
   bool settle_scalar(Double2 t, Double2 margin, double& left, double& right) const;
 
   // settle() for one end alone, in doubles: lane 0, the left end's, or lane
