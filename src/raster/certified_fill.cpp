@@ -114,6 +114,8 @@ class ConvexFill {
       } else {
         // Wrapped as write_run_columns wraps them: a run whose columns
         // cross the border (left above right) takes in its right end's cell.
+        // (Through write_row, this measured about 15 k instructions more a
+        // run.)
         const std::ptrdiff_t wrapped_left = near_column(first), wrapped_right = near_column(end);
         if (wrapped_left > wrapped_right) {
           store_run(row, static_cast<std::size_t>(wrapped_right + 1), ink);
@@ -157,7 +159,7 @@ class ConvexFill {
     }
     assert(unsettled_run_as_is_inside_says(y, run));
     if (on_canvas_) {
-      store_run_columns(row, static_cast<int>(run.left), static_cast<int>(run.right));
+      store_run_columns(row, static_cast<int>(run.left), static_cast<int>(run.right), ink_);
     } else {
       write_row(row, to_column(run.left), to_column(run.right));
     }
@@ -255,7 +257,7 @@ class ConvexFill {
     if (!near_canvas_) return wrap_index(x);
     const int t = static_cast<int>(x);
     if (on_canvas_) return t;
-    return t < 0 ? t + kCanvasSize : t >= kCanvasSize ? t - kCanvasSize : t;
+    return static_cast<int>(near_column(t));
   }
 
   // The column of a truncation within a period of the canvas.
@@ -266,20 +268,17 @@ class ConvexFill {
 
   // Cells [first, end) of the canvas row whose first sample is `row`, none
   // if end <= first.
-  void store_run_columns(std::uint8_t* row, int first, int end) {
-    if (first < end) store_run(row + first, static_cast<std::size_t>(end - first), ink_);
+  static void store_run_columns(std::uint8_t* row, int first, int end, Bytes16 ink) {
+    if (first < end) store_run(row + first, static_cast<std::size_t>(end - first), ink);
   }
 
   // The run between columns left and right of that row, wrapped as
   // write_run_columns wraps it; and the same with the ink the tabled loop
   // keeps.
-  void write_row(std::uint8_t* row, int left, int right) {
-    write_run_columns(0, left, right,
-                      [row, this](int, int first, int end) { store_run_columns(row, first, end); });
-  }
+  void write_row(std::uint8_t* row, int left, int right) { write_row(row, left, right, ink_); }
   static void write_row(std::uint8_t* row, int left, int right, Bytes16 ink) {
     write_run_columns(0, left, right, [row, ink](int, int first, int end) {
-      if (first < end) store_run(row + first, static_cast<std::size_t>(end - first), ink);
+      store_run_columns(row, first, end, ink);
     });
   }
 
