@@ -16,9 +16,10 @@
 // The certified fill's tabled scanlines: the loop that settles a stretch of
 // scanlines from the candidate tables, both ends of a run at once in the two
 // lanes of a vector, and its scalar twin, which settles the same scanlines
-// one end at a time in doubles. Both tell the caller, scanline by scanline
-// in order, what they decided: the two candidates of a settled run, or the
-// estimates of a scanline the tables leave to the searches.
+// one end at a time in doubles. Both tell the caller what they decided for
+// each scanline: the two candidates of a settled run, or the estimates of a
+// scanline the tables leave to the searches (which the loop in lanes hands
+// on a batch at a time, settle_in_lanes says how).
 
 namespace bloomtile::certified {
 
