@@ -41,7 +41,16 @@ struct EdgeLines {
   EdgeLine line(std::size_t i) const {
     return {ax[i], ay[i], dx[i], inverse_dy[i], std::max(ay[i], ay[i + 1])};
   }
+  // Edge i's lower end on a chain walked forward (the rising one: b.y) or
+  // backward (the falling one: a.y).
+  double lower_end(std::size_t i, bool forward) const { return ay[forward ? i + 1 : i]; }
 };
+
+// The edge after `edge` in a walk forward or backward around edges 0 to
+// `last`.
+inline std::size_t next_edge(std::size_t edge, std::size_t last, bool forward) {
+  return forward ? (edge == last ? 0 : edge + 1) : (edge == 0 ? last : edge - 1);
+}
 
 // One chain of edges, walked down the scanlines: the rising chain forward
 // from its first edge, the falling chain backward from its last, both
@@ -72,11 +81,9 @@ class Chain {
 
  private:
   // Whether scanline y lies below the edge the walk is on, so that the walk
-  // moves on: the edge's lower end is b.y forward, a.y backward.
-  bool leaves_edge(double y) const { return y > lines_->ay[edge_ + (forward_ ? 1 : 0)]; }
-  void step(bool forward) {
-    edge_ = forward ? (edge_ == last_ ? 0 : edge_ + 1) : (edge_ == 0 ? last_ : edge_ - 1);
-  }
+  // moves on.
+  bool leaves_edge(double y) const { return y > lines_->lower_end(edge_, forward_); }
+  void step(bool forward) { edge_ = next_edge(edge_, last_, forward); }
 
   const EdgeLines* lines_ = nullptr;
   std::size_t last_ = 0;
@@ -116,16 +123,16 @@ class ChainPair {
   // height it stops at the chain's last edge without a test of where the
   // chain stops, as that edge ends at yhi.
   [[gnu::always_inline]] Double2 estimates(Double2 y) {
-    if (y[0] > lines_->ay[rising_ + 1]) {
+    if (y[0] > lines_->lower_end(rising_, true)) {
       do {
-        rising_ = rising_ == last_ ? 0 : rising_ + 1;
-      } while (y[0] > lines_->ay[rising_ + 1]);
+        rising_ = next_edge(rising_, last_, true);
+      } while (y[0] > lines_->lower_end(rising_, true));
       load<0>(rising_);
     }
-    if (y[0] > lines_->ay[falling_]) {
+    if (y[0] > lines_->lower_end(falling_, false)) {
       do {
-        falling_ = falling_ == 0 ? last_ : falling_ - 1;
-      } while (y[0] > lines_->ay[falling_]);
+        falling_ = next_edge(falling_, last_, false);
+      } while (y[0] > lines_->lower_end(falling_, false));
       load<1>(falling_);
     }
     Double2 q;
