@@ -109,8 +109,7 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
   return true;
 }
 
-bool CandidateTables::settle_scalar(Double2 t, Double2 margin, double& left,
-                                    double& right) const {
+bool CandidateTables::settle_scalar(Double2 t, Double2 margin, double& left, double& right) const {
   const bool left_settled = settle_end(t, margin, 0, left);
   const bool right_settled = settle_end(t, margin, 1, right);
   return left_settled && right_settled;
