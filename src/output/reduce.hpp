@@ -434,7 +434,9 @@ void with_sums(const Canvas& canvas, F&& f) {
     f(SampleSums(canvas));
   }
 }
-// The same with each sum multiplied by `scale`.
+// The same with each sum multiplied by `scale`. (Not with_sums() with a
+// scale of 1: through it, reduce_canvas's loop measured 5 k to 16 k
+// instructions more a run, as the compiler then lays it out otherwise.)
 template <class F>
 void with_scaled_sums(const Canvas& canvas, std::uint64_t scale, F&& f) {
   if (PairSums::fits(canvas)) {
