@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cstdint>
-#include <cstring>
-
 #include "geometry/primitives.hpp"
+#include "raster/certified_basics.hpp"
 #include "raster/search.hpp"
 
 // The bisections for a run's two ends as the certified fill makes them:
@@ -53,11 +51,7 @@ double right_end(double lo, double hi, double inside, double outside, const Exac
 // wide: those whose nominal width, width / 2^k, is at least 1, which is_narrow
 // would split (docs/certified-fill.md, step 10). One more than its binary
 // exponent; 0 or less for a width below 1.
-inline int wide_levels(double width) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &width, sizeof bits);
-  return static_cast<int>(bits >> 52) - 1022;
-}
+inline int wide_levels(double width) { return binary_exponent(width) + 1; }
 
 // The interval a bisection of (lo, hi) ends in when every candidate left of
 // t goes to lo and every other to hi: that of find_left_edge(lo, hi) where

@@ -9,13 +9,8 @@ namespace bloomtile::certified {
 
 namespace {
 
-// A double's bits and back, as std::bit_cast gives them (which not every
+// The double of these bits, as std::bit_cast gives it (which not every
 // standard library the project builds with offers yet).
-std::uint64_t bits_of(double x) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
 double double_of(std::uint64_t bits) {
   double x;
   std::memcpy(&x, &bits, sizeof x);
@@ -77,8 +72,8 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
   const Double2 width = hi - lo;
   const double hair = kWidthHair * (1.0 + std::max(std::abs(xlo), std::abs(xhi)));
   // Each tree's depth, where its intervals are first narrow: halving is
-  // exact, so at depth d they are w / 2^d wide, narrow when w < 2^(d - 1),
-  // which for w >= 0.5 is one more than w's binary exponent (NaN and the
+  // exact, so at depth d they are w / 2^d wide, narrow when w < 2^(d - 1):
+  // for w >= 0.5, d is two more than w's binary exponent (NaN and the
   // infinities give a depth beyond kMaxDepth). Both trees must reach it
   // together (their widths differ by a rounding, so they part only within
   // the hair), by kMaxDepth. No depth's width may come within the hair of
@@ -86,8 +81,7 @@ bool CandidateTables::build(double xlo, double centre, double xhi) {
   // and the narrow one, d, can, as those above are at least 1 wide.
   int depths[2];
   for (int lane = 0; lane < 2; ++lane) {
-    const std::uint64_t exponent = bits_of(width[lane]) >> 52;
-    depths[lane] = width[lane] < 0.5 ? 0 : static_cast<int>(exponent) - 1021;
+    depths[lane] = width[lane] < 0.5 ? 0 : binary_exponent(width[lane]) + 2;
   }
   const int depth = depths[0];
   if (depth != depths[1] || depth > kMaxDepth) return false;

@@ -39,6 +39,16 @@ inline Double2 magnitude(Double2 x) {
   return reinterpret_cast<Double2>(reinterpret_cast<Bits2>(x) & ~kSignBit);
 }
 
+// The binary exponent of a positive, normal x, read from its bits: e with
+// 2^e <= x < 2^(e + 1). Zero and the subnormals give -1023, the infinities
+// and NaN 1024, and a negative x or -0, whose sign bit lies above the
+// exponent's, 1025 or more.
+inline int binary_exponent(double x) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return static_cast<int>(bits >> 52) - 1023;
+}
+
 // The margins of estimates t, lane by lane, of an outline whose extent is W
 // wide, given width_term = 1 + W: within a margin of its estimate,
 // is_inside's answers may change (docs/certified-fill.md, steps 4 to 7).
